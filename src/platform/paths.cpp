@@ -1,0 +1,53 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace keyvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FromEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? fs::path(value) : fs::path();
+}
+
+fs::path HomeFolder() {
+    fs::path home = FromEnv("HOME");
+    return home.empty() ? fs::temp_directory_path() : home;
+}
+
+}  // namespace
+
+fs::path ProgramFolder() {
+    if (fs::path forced = FromEnv("KEYVANE_PROGRAM_DIR"); !forced.empty()) return forced;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+fs::path UserDataFolder() {
+    fs::path base = FromEnv("XDG_DATA_HOME");
+    if (base.empty()) base = HomeFolder() / ".local" / "share";
+    return base / "Pellmark";
+}
+
+fs::path UserConfigFolder() {
+    fs::path base = FromEnv("XDG_CONFIG_HOME");
+    if (base.empty()) base = HomeFolder() / ".config";
+    return base / "Pellmark";
+}
+
+fs::path RuntimeFolder() {
+    fs::path base = FromEnv("XDG_RUNTIME_DIR");
+    if (base.empty()) base = fs::temp_directory_path() / ("keyvane-" + std::to_string(getuid()));
+    return base;
+}
+
+}  // namespace keyvane
