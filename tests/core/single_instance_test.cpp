@@ -1,0 +1,68 @@
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+namespace keyvane {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kv-instance-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndHandsOverItsRequest) {
+    SingleInstance first(folder, "QM72T30B");
+    ASSERT_TRUE(first.acquire());
+    const int listenFd = first.listen();
+    ASSERT_GE(listenFd, 0);
+
+    SingleInstance second(folder, "QM72T30B");
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(second.anotherRuns());
+
+    std::atomic<uint32_t> seenMsg{0}, seenCode{0};
+    std::thread server([&] {
+        // As the application's socket notifier does: serve once the socket is readable.
+        pollfd p{listenFd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        first.serveOne([&](InstanceRequest r) {
+            seenMsg = r.msg;
+            seenCode = r.code;
+            return intptr_t{0};
+        });
+    });
+    EXPECT_TRUE(second.notify({0x5350, 0x4F50454E}));
+    server.join();
+    EXPECT_EQ(seenMsg, 0x5350u);
+    EXPECT_EQ(seenCode, 0x4F50454Eu);
+
+    struct stat st{};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "the instance folder must be private to its user";
+}
+
+TEST_F(SingleInstanceTest, LockIsFreeAgainOnceTheInstanceEnds) {
+    {
+        SingleInstance first(folder, "QM72T30B");
+        ASSERT_TRUE(first.acquire());
+        ASSERT_GE(first.listen(), 0);
+    }
+    SingleInstance next(folder, "QM72T30B");
+    EXPECT_TRUE(next.acquire());
+    EXPECT_FALSE(next.notify({0x4D4B, 0x4C4C494B}, 100)) << "nobody listens any more";
+}
+
+}  // namespace
+}  // namespace keyvane
