@@ -1,8 +1,8 @@
 #pragma once
-// A tiny keyboard at the far end of the virtual-keyboard socket, for the library's tests: it
+// A tiny keyboard at the far end of the virtual-keyboard socket, in the test process: it
 // answers every 64-byte command with the command echoed and status 0, records the status reports
-// it is sent, sends consumer events on request and injects the same faults as keyvane-vkbd
-// (driven by the same words: "event 0x1810", "unplug", "plug", "fault lose 2", ...).
+// it is sent, sends consumer events and injects faults, driven by keyvane-vkbd's control words.
+// Beyond keyvane-vkbd it can send malformed packets, which the real keyboard never does.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "keyboard_peer.h"
+
 namespace keyvane::test {
 
-class SocketKeyboard {
+class SocketKeyboard : public KeyboardPeer {
   public:
     SocketKeyboard(std::filesystem::path folder, std::string name);
-    ~SocketKeyboard();
+    ~SocketKeyboard() override;
     SocketKeyboard(const SocketKeyboard&) = delete;
     SocketKeyboard& operator=(const SocketKeyboard&) = delete;
 
@@ -24,10 +26,10 @@ class SocketKeyboard {
     // "fault busy MARKER N", "fault latency MS", "fault unplug-after N", "fault clear",
     // and, beyond keyvane-vkbd, "crash" (connections close, the socket file stays) and
     // "raw HEXBYTES" (one packet sent as it stands). False for an unknown command.
-    bool Ctl(const std::vector<std::string>& words);
+    bool Ctl(const std::vector<std::string>& words) override;
 
-    std::vector<std::vector<uint8_t>> StatusReports();
-    int CommandsReceived();
+    std::vector<std::vector<uint8_t>> StatusReports() override;
+    int CommandsReceived() override;
     std::filesystem::path SocketPath() const { return folder_ / (name_ + ".sock"); }
 
   private:

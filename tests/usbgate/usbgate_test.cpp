@@ -16,6 +16,7 @@
 #include "event_log.h"
 #include "socket_keyboard.h"
 #include "usbgate_binding.h"
+#include "vkbd_process.h"
 
 namespace keyvane::test {
 namespace {
@@ -25,12 +26,25 @@ using namespace std::chrono_literals;
 
 using Report = std::array<uint8_t, 64>;
 
+// A command report as the keyboard takes it: report id 4, checksum of bytes 3 to 63.
 Report Command(uint8_t command, uint8_t length = 0) {
     Report r{};
     r[0] = 0x04;
     r[3] = command;
     r[4] = length;
+    uint16_t sum = 0;
+    for (size_t i = 3; i < r.size(); ++i) sum = static_cast<uint16_t>(sum + r[i]);
+    r[1] = static_cast<uint8_t>(sum);
+    r[2] = static_cast<uint8_t>(sum >> 8);
     return r;
+}
+
+// The keyvane-vkbd to run: $KEYVANE_VKBD, else the one in the program folder. Without one the
+// tests run against the in-process SocketKeyboard.
+fs::path VkbdProgram() {
+    if (const char* v = getenv("KEYVANE_VKBD"); v && *v) return v;
+    fs::path built = fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd";
+    return fs::exists(built) ? built : fs::path();
 }
 
 template <typename F>
@@ -66,10 +80,21 @@ class UsbGateTest : public ::testing::Test {
 
     void StartLibrary() { ASSERT_GT(gate_.Init(0), 0); }
 
-    SocketKeyboard& Plug(const std::string& name) {
+    KeyboardPeer& Plug(const std::string& name) {
+        fs::path program = VkbdProgram();
+        if (program.empty()) return PlugSocketKeyboard(name);
         fs::create_directories(folder_);
-        keyboards_.push_back(std::make_unique<SocketKeyboard>(folder_, name));
+        auto process = std::make_unique<VkbdProcess>(program, folder_, root_, name);
+        EXPECT_TRUE(process->running()) << program;
+        keyboards_.push_back(std::move(process));
         return *keyboards_.back();
+    }
+    SocketKeyboard& PlugSocketKeyboard(const std::string& name) {
+        fs::create_directories(folder_);
+        auto keyboard = std::make_unique<SocketKeyboard>(folder_, name);
+        SocketKeyboard& result = *keyboard;
+        keyboards_.push_back(std::move(keyboard));
+        return result;
     }
 
     static int Count(const UsbGateDeviceMatch& match) {
@@ -115,7 +140,7 @@ class UsbGateTest : public ::testing::Test {
     static inline UsbGateBinding gate_;
     static inline std::string loadError_;
     fs::path root_, folder_;
-    std::vector<std::unique_ptr<SocketKeyboard>> keyboards_;
+    std::vector<std::unique_ptr<KeyboardPeer>> keyboards_;
 };
 
 TEST_F(UsbGateTest, CountsEachInterfaceOfEveryPluggedKeyboard) {
@@ -160,7 +185,7 @@ TEST_F(UsbGateTest, CommandAnswerReachesTheCommandReadOnly) {
     EXPECT_EQ(events[0].bytes[7], 0x00);
 
     // A short command goes out as a whole 64-byte report.
-    const uint8_t shortCommand[] = {0x04, 0, 0, 0x01};
+    const uint8_t shortCommand[] = {0x04, 0x01, 0x00, 0x01};  // checksum 0x0001
     ASSERT_GT(Write(kCtrlMatch, shortCommand, sizeof shortCommand), 0);
     events = EventLog::Instance().WaitFor(ctrl, 2);
     ASSERT_EQ(events.size(), 2u);
@@ -213,9 +238,9 @@ TEST_F(UsbGateTest, DeviceSetChangesReachTheMatchingReads) {
     uint32_t cons = Read(kConsMatch, USBGATE_CODE_CONS);
     uint32_t other = Read(MatchOf(0xFF00, 0x0001), USBGATE_CODE_CTRL);
 
-    SocketKeyboard& a = Plug("a");
+    KeyboardPeer& a = Plug("a");
     ASSERT_TRUE(WaitUntil([&] { return Counts(ctrl).size() == 1; }));
-    SocketKeyboard& b = Plug("b");
+    KeyboardPeer& b = Plug("b");
     ASSERT_TRUE(WaitUntil([&] { return Counts(ctrl).size() == 2; }));
     ASSERT_TRUE(a.Ctl({"unplug"}));
     ASSERT_TRUE(WaitUntil([&] { return Counts(ctrl).size() == 3; }));
@@ -235,7 +260,7 @@ TEST_F(UsbGateTest, DeviceSetChangesReachTheMatchingReads) {
 }
 
 TEST_F(UsbGateTest, ConsumerEventsArriveWithTheirReport) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
     uint32_t cons = Read(kConsMatch, USBGATE_CODE_CONS);
@@ -252,7 +277,7 @@ TEST_F(UsbGateTest, ConsumerEventsArriveWithTheirReport) {
 }
 
 TEST_F(UsbGateTest, MalformedPacketsFromAKeyboardAreDropped) {
-    SocketKeyboard& kbd = Plug("kbd");
+    SocketKeyboard& kbd = PlugSocketKeyboard("kbd");
     StartLibrary();
     uint32_t cons = Read(kConsMatch, USBGATE_CODE_CONS);
     uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
@@ -272,7 +297,7 @@ TEST_F(UsbGateTest, MalformedPacketsFromAKeyboardAreDropped) {
 }
 
 TEST_F(UsbGateTest, StatusIsWrittenNowAndAfterEveryReplugUntilDeleted) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
     uint32_t status = StatusWrite({0x05, 0x03});
@@ -297,7 +322,7 @@ TEST_F(UsbGateTest, StatusIsWrittenNowAndAfterEveryReplugUntilDeleted) {
 }
 
 TEST_F(UsbGateTest, RequestsWithAWrongTagAreRefused) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     const Report command = Command(0x01);
     const uint8_t status[] = {0x05, 0x02};
@@ -330,7 +355,7 @@ struct FaultCase {
     std::vector<std::string> fault;
     // What the command read sees for two commands 0x07 sent one after the other.
     size_t answers;
-    uint8_t firstCommandByte;
+    bool firstNamesTheCommand;
     uint8_t firstStatusByte;
 };
 
@@ -342,12 +367,12 @@ class UsbGateFaultTest : public UsbGateTest, public ::testing::WithParamInterfac
 
 TEST_P(UsbGateFaultTest, FaultsOfTheKeyboardReachTheCommandRead) {
     const FaultCase& c = GetParam();
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
     ASSERT_TRUE(kbd.Ctl(c.fault));
     for (int i = 0; i < 2; ++i) {
-        ASSERT_GT(Write(Command(0x07)), 0);
+        ASSERT_GT(Write(Command(0x07, 56)), 0);
         ASSERT_TRUE(WaitUntil([&] { return kbd.CommandsReceived() == i + 1; }));
     }
     auto events = EventLog::Instance().WaitFor(ctrl, c.answers, 5s);
@@ -355,24 +380,24 @@ TEST_P(UsbGateFaultTest, FaultsOfTheKeyboardReachTheCommandRead) {
     auto reports = Reports(ctrl);
     ASSERT_EQ(reports.size(), c.answers);
     if (c.answers == 0) return;
-    EXPECT_EQ(reports[0].bytes[3], c.firstCommandByte);
+    EXPECT_EQ(reports[0].bytes[3] == 0x07, c.firstNamesTheCommand);
     EXPECT_EQ(reports[0].bytes[7], c.firstStatusByte);
     EXPECT_EQ(reports.back().bytes[3], 0x07);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UsbGateFaultTest,
-    ::testing::Values(FaultCase{"none", {"fault", "clear"}, 2, 0x07, 0x00},
-                      FaultCase{"lose", {"fault", "lose", "1"}, 1, 0x07, 0x00},
-                      FaultCase{"loseAll", {"fault", "lose", "2"}, 0, 0, 0},
-                      FaultCase{"wrongCommand", {"fault", "wrong-command", "1"}, 2, 0x87, 0x00},
-                      FaultCase{"busy", {"fault", "busy", "0xFF", "1"}, 2, 0x07, 0xFF},
-                      FaultCase{"refused", {"fault", "busy", "0xFE", "2"}, 2, 0x07, 0xFE},
-                      FaultCase{"latency", {"fault", "latency", "300"}, 2, 0x07, 0x00}),
+    ::testing::Values(FaultCase{"none", {"fault", "clear"}, 2, true, 0x00},
+                      FaultCase{"lose", {"fault", "lose", "1"}, 1, true, 0x00},
+                      FaultCase{"loseAll", {"fault", "lose", "2"}, 0, false, 0},
+                      FaultCase{"wrongCommand", {"fault", "wrong-command", "1"}, 2, false, 0x00},
+                      FaultCase{"busy", {"fault", "busy", "0xFF", "1"}, 2, true, 0xFF},
+                      FaultCase{"refused", {"fault", "busy", "0xFE", "2"}, 2, true, 0xFE},
+                      FaultCase{"latency", {"fault", "latency", "300"}, 2, true, 0x00}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 TEST_F(UsbGateTest, UnplugAfterReportsEndsWithTheAnswerThenTheDeviceChange) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
     ASSERT_TRUE(kbd.Ctl({"fault", "unplug-after", "2"}));
@@ -389,7 +414,7 @@ TEST_F(UsbGateTest, UnplugAfterReportsEndsWithTheAnswerThenTheDeviceChange) {
 }
 
 TEST_F(UsbGateTest, BlockedConsumerCallbackDoesNotHoldBackCommandAnswers) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t cons = Read(kConsMatch, USBGATE_CODE_CONS);
     uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
@@ -413,7 +438,7 @@ TEST_F(UsbGateTest, BlockedConsumerCallbackDoesNotHoldBackCommandAnswers) {
 }
 
 TEST_F(UsbGateTest, ACallbackMayDeleteItsOwnRegistration) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t cons = Read(kConsMatch, USBGATE_CODE_CONS);
     std::atomic<int> deleted{-1};
@@ -428,7 +453,7 @@ TEST_F(UsbGateTest, ACallbackMayDeleteItsOwnRegistration) {
 }
 
 TEST_F(UsbGateTest, EndStopsEveryCallbackAndInitStartsAgain) {
-    SocketKeyboard& kbd = Plug("kbd");
+    KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();
     uint32_t cons = Read(kConsMatch, USBGATE_CODE_CONS);
     EXPECT_EQ(gate_.End(), 1);
