@@ -314,6 +314,22 @@ TEST(KeyActions, DecodeToKeys) {
         EXPECT_EQ(CodeFromModifierBits(static_cast<uint8_t>(0xFF << bit)), ModifierCodes[bit]);
     }
     EXPECT_EQ(CodeFromModifierBits(0), 0);
+}
+
+// Key actions come from the keyboard; whatever the bytes, they decode to no key, a key of the
+// table or a G key.
+TEST(KeyActions, AnyBytesDecodeToAKnownKeyOrNone) {
+    for (int type = 0; type < 8; ++type) {
+        for (int b1 = 0; b1 < 256; ++b1) {
+            for (int b2 = 0; b2 < 256; ++b2) {
+                const KeyCode code =
+                    CodeFromAction({uint8_t(type), static_cast<uint8_t>(b1), static_cast<uint8_t>(b2)});
+                if (code == 0 || (code >= 0x200 && code <= 0x211)) continue;
+                ASSERT_LT(code, 0x180) << type << "," << b1 << "," << b2;
+                ASSERT_FALSE(IsEmpty(KeyInfoFromCode(code))) << type << "," << b1 << "," << b2;
+            }
+        }
+    }
     EXPECT_EQ(ModifierBitFromCode(0x136), 0);  // only slot 0x36 is the right Shift modifier
 }
 
