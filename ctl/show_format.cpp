@@ -37,9 +37,9 @@ struct Shown {
     std::string text;  // string of kinds 3 and 6
 };
 
-std::string MacroName(const WorkingConfig& config, uint32_t id) {
+std::string MacroNameIn(const WorkingConfig& config, uint32_t id) {
     for (const MacroRecord& m : config.macros.records)
-        if (m.id == id) return Utf16ToUtf8(MacroRecordName(m));
+        if (m.id == id) return MacroName(m);
     return {};
 }
 
@@ -62,7 +62,7 @@ Shown Describe(const WorkingConfig& config, int block, int slot) {
             part = LangText("KEY_PROMPT_SINGLE", lang) + s.target + ")";
             break;
         case KindPlayMacro:
-            s.target = MacroName(config, e.value);
+            s.target = MacroNameIn(config, e.value);
             part = LangText("KEY_PROMPT_MACRO", lang) + s.target + ")";
             break;
         case KindMultimedia:
@@ -143,7 +143,7 @@ std::string ShowProfileText(const WorkingConfig& config, const std::string& path
 
     out += "\nMacros: " + std::to_string(config.macros.records.size()) + "\n";
     for (const MacroRecord& m : config.macros.records) {
-        out += "  macro " + std::to_string(m.id) + " " + Quoted(Utf16ToUtf8(MacroRecordName(m))) + ", cycles " +
+        out += "  macro " + std::to_string(m.id) + " " + Quoted(MacroName(m)) + ", cycles " +
                std::to_string(m.cycles) + ", " + std::to_string(MacroActionCount(m)) + " actions\n";
         for (size_t i = 0; i < MacroActionCount(m); ++i) out += "    " + ActionLine(m.actions[i]) + "\n";
     }
@@ -188,7 +188,7 @@ std::string ShowProfileJson(const WorkingConfig& config, const std::string& path
     for (size_t k = 0; k < config.macros.records.size(); ++k) {
         const MacroRecord& m = config.macros.records[k];
         out += std::string(k ? "," : "") + "\n    {\"id\": " + num(m.id) + ", \"name\": " +
-               Quoted(Utf16ToUtf8(MacroRecordName(m))) + ", \"cycles\": " + num(m.cycles) + ", \"actions\": [";
+               Quoted(MacroName(m)) + ", \"cycles\": " + num(m.cycles) + ", \"actions\": [";
         for (size_t i = 0; i < MacroActionCount(m); ++i) {
             const MacroAction& a = m.actions[i];
             out += std::string(i ? ", " : "") + "{\"key\": " + num(a.key) + ", \"keyName\": " + Quoted(KeyLabel(a.key)) +
