@@ -7,6 +7,11 @@
 #include "app/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
+#include "device/device_state.h"
+#include "device/presence.h"
+#include "device/transport.h"
+#include "device/usbgate_binding.h"
+#include "model/working_config.h"
 #include "model/lang_text.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
@@ -65,6 +70,21 @@ int CKeyvaneApp::run() {
 
 bool CKeyvaneApp::startSequence() {
     CKeyvaneDlg& dlg = *dialog_;
+    Device().activeProfile = -1;
+    Device().suppressAutoShow = suppressAutoShow_ ? 1 : 0;
+
+    // Without the HID service library, any of its operations or a working Init, Keyvane cannot
+    // do anything: the process ends silently.
+    if (BindUsbGate() != BindResult::Bound) return false;
+    StartDeviceLink();
+    const int count = DeviceCount();
+    StartConnectionSequence(count);
+    if (count == 0) Device().suppressAutoShow = 1;
+
+    {
+        std::lock_guard lock(workingLock);
+        if (MakeDefaultImage() != 1) return false;
+    }
     dlg.setWindowTitle(QString::fromStdString(LangText("MAIN_CAPTION", CurrentLanguageIndex())));
     dlg.handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, CurrentLanguageIndex());
     Ui().postMessage(MSG_INIT, CODE_INIT, 0);

@@ -9,6 +9,8 @@
 #include "app/automation_log.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
+#include "device/device_state.h"
+#include "device/transport.h"
 #include "model/lang_text.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
@@ -62,7 +64,7 @@ void CKeyvaneDlg::onCommand(int id) {
 }
 
 void CKeyvaneDlg::onOpen() {
-    if (connectedCount() == 0) {
+    if (Device().connectedCount.load() == 0) {
         bridge_->messageBox(LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()), "", {});
         return;
     }
@@ -75,12 +77,19 @@ void CKeyvaneDlg::onOpen() {
 }
 
 void CKeyvaneDlg::onExit() {
-    hide();
-    AutomationLog("hidden");
+    hideWindow();
     ShutdownSequence();
     AutomationLog("exit");
     if (onEnded) onEnded(2);
 }
+
+void CKeyvaneDlg::hideWindow() {
+    if (!isVisible()) return;
+    hide();
+    AutomationLog("hidden");
+}
+
+void CKeyvaneDlg::showGBank(int bank) { AutomationLog(bank ? "bank B" : "bank A"); }
 
 void CKeyvaneDlg::onHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((ProgramFolder() / "Help" / "index.html").string())));
@@ -171,7 +180,10 @@ void CKeyvaneDlg::closeSecondaryDialogs() {
 }
 
 int CKeyvaneDlg::ShutdownSequence() {
+    // Threads of the device link may be waiting for this thread; from here on the bridge answers
+    // them at once, so that stopping them cannot wait on a wait.
     bridge_->beginShutdown();
+    StopDeviceLink();
     closeSecondaryDialogs();
     if (tray_) {
         tray_->hide();
@@ -185,8 +197,7 @@ int CKeyvaneDlg::ShutdownSequence() {
 void CKeyvaneDlg::closeEvent(QCloseEvent* event) {
     // Closing the window hides it; the program lives on in the tray until Exit.
     event->ignore();
-    hide();
-    AutomationLog("hidden");
+    hideWindow();
 }
 
 }  // namespace keyvane

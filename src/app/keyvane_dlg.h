@@ -48,8 +48,9 @@ public:
 
     QtUiBridge* bridge() const { return bridge_.get(); }
 
-    // Keyboards seen by the last run of the connection sequence.
-    std::function<int()> connectedCount = [] { return 0; };
+    // The device link's requests: the G bank in force (0 A, 1 B), the keyboard went away.
+    void showGBank(int bank);
+    void hideWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -64,4 +64,12 @@ void QtUiBridge::setTrayIcon(int number) {
 
 bool QtUiBridge::mainDialogInitialised() const { return hub_->initialised(); }
 
+void QtUiBridge::showGBank(int bank) {
+    QMetaObject::invokeMethod(hub_, [hub = hub_, bank] { hub->showGBank(bank); }, Qt::QueuedConnection);
+}
+
+void QtUiBridge::hideMainWindow() {
+    QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->hideWindow(); }, Qt::QueuedConnection);
+}
+
 }  // namespace keyvane

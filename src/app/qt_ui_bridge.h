@@ -22,6 +22,8 @@ public:
     void stopTimer(uint32_t id) override;
     void setTrayIcon(int number) override;
     bool mainDialogInitialised() const override;
+    void showGBank(int bank) override;
+    void hideMainWindow() override;
 
     // From now on, calls from other threads return at once instead of waiting for the UI
     // thread, which is ending the program and may be waiting for those threads.

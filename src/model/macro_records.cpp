@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "model/working_config.h"
+#include "platform/text_encoding.h"
 
 namespace keyvane {
 
@@ -25,6 +26,10 @@ void SetMacroRecordName(MacroRecord& record, std::u16string_view name) {
     std::memset(record.name, 0, sizeof record.name);
     std::copy_n(name.data(), length, record.name);
 }
+
+std::string MacroName(const MacroRecord& record) { return Utf16ToUtf8(MacroRecordName(record)); }
+
+void SetMacroName(MacroRecord& record, std::string_view name) { SetMacroRecordName(record, Utf8ToUtf16(name)); }
 
 MacroBudgetSizes MacroBudgetOf(std::span<const MacroRecord> macros) {
     MacroBudgetSizes sizes{16, 0};
@@ -57,10 +62,10 @@ uint16_t MacroIdAt(int position) {
     return records[position].id;
 }
 
-std::u16string MacroNameById(uint16_t id) {
+std::string MacroNameById(uint16_t id) {
     std::lock_guard lock(workingLock);
     for (const MacroRecord& m : Working().macros.records)
-        if (m.id == id) return std::u16string(MacroRecordName(m));
+        if (m.id == id) return MacroName(m);
     return {};
 }
 
@@ -94,6 +99,8 @@ MacroRecord NewMacro(std::u16string_view name, uint16_t id) {
     record.id = id;
     return record;
 }
+
+MacroRecord NewMacro(std::string_view name, uint16_t id) { return NewMacro(Utf8ToUtf16(name), id); }
 
 namespace {
 

@@ -58,6 +58,9 @@ size_t MacroActionCount(const MacroRecord& record);
 std::u16string_view MacroRecordName(const MacroRecord& record);
 // Sets the name, cut to 249 UTF-16 units (a surrogate pair is never split), NUL-filled.
 void SetMacroRecordName(MacroRecord& record, std::u16string_view name);
+// The same in UTF-8, the form the screens use.
+std::string MacroName(const MacroRecord& record);
+void SetMacroName(MacroRecord& record, std::string_view name);
 
 // Packed size of a macro table in the keyboard's macro memory.
 struct MacroBudgetSizes {
@@ -73,8 +76,8 @@ void FreeMacroTable();
 uint16_t MacroIndexById(uint16_t id);
 // Id of the record at position; 0 when out of range. Takes workingLock.
 uint16_t MacroIdAt(int position);
-// The name of the macro with that id as UTF-16; empty when none. Caller holds workingLock.
-std::u16string MacroNameById(uint16_t id);
+// The name of the macro with that id (UTF-8); empty when none. Caller holds workingLock.
+std::string MacroNameById(uint16_t id);
 // Installs records as the table, under workingLock. False when there are more than 100.
 bool ReplaceMacroTable(std::vector<MacroRecord> records);
 // Budget of the upload snapshot's macros, under snapshotLock.
@@ -85,6 +88,7 @@ MacroBudgetSizes MacroBudget();
 uint16_t NewMacroId(std::span<const MacroRecord> list);
 // A new macro: all zero, then name, cycles 1, isNew 1, the id.
 MacroRecord NewMacro(std::u16string_view name, uint16_t id);
+MacroRecord NewMacro(std::string_view name, uint16_t id);
 // Default name of a new macro: prefix followed by the next counter value in decimal ("%s%d").
 // The counter restarts at 0 when the list is empty and is increased before each use; a value
 // whose name begins some name of the list (ASCII case-insensitive) is skipped.

@@ -54,7 +54,8 @@ int DecodeProfileFile(std::string_view bytes, WorkingConfig& config) {
         const uint64_t macroRoom = (bytes.size() - kImageBytes) / sizeof(MacroRecord);
         const size_t macroCount = static_cast<size_t>(std::min<uint64_t>({declaredMacros, kMaxMacros, macroRoom}));
         config.macros.records.resize(macroCount);
-        std::memcpy(config.macros.records.data(), bytes.data() + kImageBytes, macroCount * sizeof(MacroRecord));
+        if (macroCount != 0)
+            std::memcpy(config.macros.records.data(), bytes.data() + kImageBytes, macroCount * sizeof(MacroRecord));
 
         const uint64_t areaStart = kImageBytes + declaredMacros * sizeof(MacroRecord);
         const uint64_t areaPresent = bytes.size() > areaStart ? bytes.size() - areaStart : 0;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "model/profile_file.h"
+#include "platform/text_encoding.h"
 
 namespace keyvane {
 
@@ -63,6 +64,14 @@ bool SetEntryString(uint16_t index, std::u16string text) {
     slot.text = std::move(text);
     working.pool.totalBytes += slot.byteLength;
     return true;
+}
+
+bool SetEntryString(uint16_t index, std::string_view text) { return SetEntryString(index, Utf8ToUtf16(text)); }
+
+std::string EntryString(uint16_t index) {
+    if (index >= kEntryCount) return {};
+    std::lock_guard lock(workingLock);
+    return Utf16ToUtf8(working.pool.slots[index].text);
 }
 
 bool WriteImageFile(std::string& out) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/config_image.h"
@@ -56,6 +57,10 @@ void ReleaseEntryString(uint16_t index);
 // Gives entry index (of kind 3 or 6) its string, replacing any previous one. False when the
 // index is out of range.
 bool SetEntryString(uint16_t index, std::u16string text);
+// The same from UTF-8, the form the screens use.
+bool SetEntryString(uint16_t index, std::string_view text);
+// The string of entry index in UTF-8; empty when its slot is empty.
+std::string EntryString(uint16_t index);
 
 // Encodes the working configuration as a profile file into out: refreshes the working header
 // (macro count, totalBytes), packs the strings (storing their offsets into the working entries)

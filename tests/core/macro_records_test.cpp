@@ -43,6 +43,9 @@ TEST(MacroRecords, NamesAreCutTo249UnitsWithoutSplittingAPair) {
     paired += u"\U0001F600";  // units 248 and 249: the pair does not fit
     SetMacroRecordName(m, paired);
     EXPECT_EQ(MacroRecordName(m), std::u16string(248, u'x'));
+    SetMacroName(m, "Zoë \U0001F600");  // UTF-8 in and out
+    EXPECT_EQ(MacroName(m), "Zoë \U0001F600");
+    EXPECT_EQ(MacroRecordName(m).size(), 6u);
 }
 
 TEST(MacroRecords, NewMacroFieldsAndIds) {
@@ -88,8 +91,8 @@ TEST_F(MacroTableTest, LookupsByIdAndPosition) {
     EXPECT_EQ(MacroIdAt(3), 0);
     {
         std::lock_guard lock(workingLock);
-        EXPECT_EQ(MacroNameById(5), u"five");
-        EXPECT_EQ(MacroNameById(9), u"");
+        EXPECT_EQ(MacroNameById(5), "five");
+        EXPECT_EQ(MacroNameById(9), "");
     }
     EXPECT_FALSE(ReplaceMacroTable(std::vector<MacroRecord>(101)));
     EXPECT_EQ(Working().macros.macroCount(), 3);

@@ -469,6 +469,18 @@ TEST_F(UsbGateTest, EndStopsEveryCallbackAndInitStartsAgain) {
     EXPECT_GT(again, cons) << "unit ids are not reused";
 }
 
+TEST_F(UsbGateTest, RealKeyboardBackendStartsAlone) {
+    // Real keyboards need hardware; this checks that hidapi and the device watch start and stop
+    // cleanly, with or without a keyboard attached.
+    setenv("USBGATE_BACKENDS", "hidapi", 1);
+    StartLibrary();
+    EXPECT_FALSE(fs::exists(folder_)) << "the virtual backend is off";
+    if (Count(kCtrlMatch) == 0) {
+        EXPECT_EQ(Write(Command(0x01)), 0);
+    }
+    EXPECT_EQ(gate_.End(), 1);
+}
+
 TEST_F(UsbGateTest, InitFailsWhenNoKnownBackendIsNamed) {
     setenv("USBGATE_BACKENDS", "none", 1);
     EXPECT_EQ(gate_.Init(0), 0);

@@ -152,9 +152,13 @@ QRect MainGeometry::CapRect(const KeyCap& cap) {
     } else {
         top = kFRowTop + (cap.row + 0.4) * p;
     }
+    // Round the edges, not the sizes, so that neighbouring caps never overlap.
     const double left = kMainLeft + cap.col * p;
-    return QRect(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
-                 static_cast<int>(std::lround(cap.width * p)), static_cast<int>(std::lround(height)));
+    const int x0 = static_cast<int>(std::lround(left));
+    const int x1 = static_cast<int>(std::lround(left + cap.width * p));
+    const int y0 = static_cast<int>(std::lround(top));
+    const int y1 = static_cast<int>(std::lround(top + height));
+    return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
 QRect MainGeometry::GKeyRect(int n) {

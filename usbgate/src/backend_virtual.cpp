@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ class VirtualBackend : public Backend {
 
   private:
     void OnFolderEvents();
+    void Rescan();
     void OnRetryTimer();
     void TryConnect(const std::string& name, size_t attempt);
     void Connect(const std::string& name, int fd);
@@ -140,10 +142,7 @@ bool VirtualBackend::Start(DeviceSink& sink) {
     loop_.Add(inotifyFd_, EPOLLIN, [this](uint32_t) { OnFolderEvents(); });
     loop_.Add(timerFd_, EPOLLIN, [this](uint32_t) { OnRetryTimer(); });
     // Keyboards already plugged in; watching started first so none slips between.
-    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-        std::string name = entry.path().filename().string();
-        if (IsSocketName(name)) TryConnect(name, 0);
-    }
+    Rescan();
     loop_.Run();
     started_ = true;
     return true;
@@ -157,9 +156,7 @@ void VirtualBackend::Stop() {
     for (auto& [name, keyboard] : keyboards_) loop_.Remove(keyboard->token, keyboard->fd);
     keyboards_.clear();
     nodes_.clear();
-    if (inotifyFd_ >= 0) close(inotifyFd_);
-    if (timerFd_ >= 0) close(timerFd_);
-    inotifyFd_ = timerFd_ = -1;
+    retries_.clear();
 }
 
 bool VirtualBackend::Write(NodeId node, std::span<const uint8_t> report) {
@@ -195,6 +192,26 @@ bool VirtualBackend::Write(NodeId node, std::span<const uint8_t> report) {
     return false;
 }
 
+// The folder as it is now: keyboards whose socket file went are unplugged, new files are tried.
+void VirtualBackend::Rescan() {
+    std::set<std::string> present;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        std::string name = entry.path().filename().string();
+        if (IsSocketName(name)) present.insert(name);
+    }
+    std::vector<std::string> gone, fresh;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [name, keyboard] : keyboards_)
+            if (!present.count(name)) gone.push_back(name);
+        for (const std::string& name : present)
+            if (!keyboards_.count(name)) fresh.push_back(name);
+    }
+    for (const std::string& name : gone) Disconnect(name, nullptr);
+    for (const std::string& name : fresh) TryConnect(name, 0);
+}
+
 void VirtualBackend::OnFolderEvents() {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
@@ -204,6 +221,11 @@ void VirtualBackend::OnFolderEvents() {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (offset > n) break;
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Notices were lost: look at the folder itself.
+                Rescan();
+                continue;
+            }
             if (event->mask & IN_DELETE_SELF) {
                 LogDebug("virtual: folder %s removed; no more keyboards seen", folder_.c_str());
                 continue;

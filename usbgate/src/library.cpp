@@ -1,5 +1,6 @@
 #include "library.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "log.h"
@@ -50,12 +51,21 @@ void Library::Shutdown() {
     for (Backend* backend : started_) backend->Stop();
     started_.clear();
     std::map<uint32_t, std::shared_ptr<Registration>> registrations;
+    std::vector<std::shared_ptr<Registration>> retired;
     {
         std::lock_guard lock(mutex_);
         registrations.swap(registrations_);
         nodes_.clear();
     }
-    for (auto& [id, registration] : registrations) registration->Stop();
+    for (auto& [id, registration] : registrations)
+        if (registration->Stop()) retired.push_back(registration);
+    {
+        std::lock_guard lock(mutex_);
+        retired.insert(retired.end(), retired_.begin(), retired_.end());
+        retired_.clear();
+    }
+    // Waits for callbacks still returning, except one End was called from.
+    for (auto& registration : retired) registration->Join();
 }
 
 uint32_t Library::NextUnitId() {
@@ -111,6 +121,7 @@ bool Library::WriteAll(const UsbGateDeviceMatch& match, std::span<const uint8_t>
 }
 
 uint32_t Library::AddRead(const UsbGateDeviceMatch& match, UsbGateCallback callback, uint32_t code) {
+    Retire(nullptr);
     std::lock_guard lock(mutex_);
     if (!running_) return 0;
     auto registration = std::make_shared<Registration>(Registration::Type::Read, NextUnitId(), match,
@@ -153,8 +164,21 @@ bool Library::Delete(uint32_t unitId) {
         registrations_.erase(it);
     }
     // Outside the locks: the callback being waited for may itself call into the library.
-    registration->Stop();
+    if (registration->Stop()) Retire(std::move(registration));
     return true;
+}
+
+void Library::Retire(std::shared_ptr<Registration> registration) {
+    std::vector<std::shared_ptr<Registration>> finished;
+    {
+        std::lock_guard lock(mutex_);
+        auto done =
+            std::partition(retired_.begin(), retired_.end(), [](const auto& r) { return !r->finished(); });
+        finished.assign(std::make_move_iterator(done), std::make_move_iterator(retired_.end()));
+        retired_.erase(done, retired_.end());
+        if (registration) retired_.push_back(std::move(registration));
+    }
+    for (auto& r : finished) r->Join();
 }
 
 void Library::PostCountsLocked(const std::vector<NodeInfo>& changed) {

@@ -50,6 +50,7 @@ class Library : public DeviceSink {
     std::vector<Target> TargetsLocked(const UsbGateDeviceMatch& match) const;
     void PostCountsLocked(const std::vector<NodeInfo>& changed);
     uint32_t NextUnitId();
+    void Retire(std::shared_ptr<Registration> registration);
 
     std::vector<std::unique_ptr<Backend>> backends_;
     std::vector<Backend*> started_;
@@ -62,6 +63,8 @@ class Library : public DeviceSink {
     bool running_ = false;
     std::map<NodeId, NodeRecord> nodes_;  // ordered by id, that is by arrival
     std::map<uint32_t, std::shared_ptr<Registration>> registrations_;
+    // Reads deleted from inside their own callback, whose threads are joined once finished.
+    std::vector<std::shared_ptr<Registration>> retired_;
 };
 
 }  // namespace usbgate

@@ -15,13 +15,8 @@ Registration::Registration(Type type, uint32_t unitId, const UsbGateDeviceMatch&
       status_(status.begin(), status.end()) {}
 
 Registration::~Registration() {
-    // The last reference may be dropped by the delivery thread itself (see Stop).
-    if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach();
-        else
-            thread_.join();
-    }
+    // The last reference may be dropped by the delivery thread itself (see Start).
+    Join();
 }
 
 void Registration::Start() {
@@ -64,7 +59,7 @@ void Registration::Post(const QueuedEvent& event, bool isReport) {
     wake_.notify_one();
 }
 
-void Registration::Stop() {
+bool Registration::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -72,6 +67,12 @@ void Registration::Stop() {
         queuedReports_ = 0;
     }
     wake_.notify_one();
+    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) return true;
+    Join();
+    return false;
+}
+
+void Registration::Join() {
     if (!thread_.joinable()) return;
     if (thread_.get_id() == std::this_thread::get_id())
         thread_.detach();
@@ -83,7 +84,7 @@ void Registration::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) break;
         QueuedEvent event = queue_.front();
         queue_.pop_front();
         if (event.kind == USBGATE_EVENT_REPORT) --queuedReports_;
@@ -91,6 +92,7 @@ void Registration::Run() {
         Deliver(event);
         lock.lock();
     }
+    finished_ = true;
 }
 
 void Registration::Deliver(const QueuedEvent& event) {

@@ -3,6 +3,7 @@
 // (RequestStatusWrite). A read owns a queue and a delivery thread of its own, so a callback that
 // blocks holds back only its own registration's events, never another's.
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,9 +43,11 @@ class Registration : public std::enable_shared_from_this<Registration> {
     void PostDeviceCount(uint32_t count);
     void PostReport(std::span<const uint8_t> report);
     // Once Stop returns the callback is not called again. Called from inside this
-    // registration's own callback it cannot wait for that call to end; the thread then finishes
-    // on its own after the callback returns.
-    void Stop();
+    // registration's own callback it cannot wait for that call to end: it returns true, and the
+    // thread finishes once the callback returns; Join waits for that later.
+    bool Stop();
+    bool finished() const { return finished_.load(); }
+    void Join();
 
   private:
     void Post(const QueuedEvent& event, bool isReport);
@@ -67,6 +70,7 @@ class Registration : public std::enable_shared_from_this<Registration> {
     std::deque<QueuedEvent> queue_;
     size_t queuedReports_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> finished_{false};
     std::thread thread_;
 };
 

@@ -1,0 +1,129 @@
+#include "controls/base_dialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <cstdlib>
+
+#include "controls/skin_image_set.h"
+#include "controls/window_region.h"
+#include "model/skin_layout.h"
+
+namespace keyvane {
+namespace {
+
+std::function<void()>& FailureHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void SkinFailure() {
+    if (FailureHandler()) {
+        FailureHandler()();
+        return;
+    }
+    std::_Exit(0);
+}
+
+}  // namespace
+
+CBaseDialog::CBaseDialog(int templateId, QWidget* parent, std::filesystem::path layoutFile,
+                         std::filesystem::path layoutFolder)
+    : QDialog(parent),
+      templateId_(templateId),
+      layoutFile_(std::move(layoutFile)),
+      layoutFolder_(std::move(layoutFolder)) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+}
+
+void CBaseDialog::SetSkinFailureHandler(std::function<void()> handler) {
+    FailureHandler() = std::move(handler);
+}
+
+QWidget* CBaseDialog::Control(int id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+bool CBaseDialog::SetupSkin() {
+    layout_.Bind(layoutFile_);
+    const std::optional<ScreenPictures> pictures = ReadScreenPictures(layout_, layoutFolder_);
+    if (!pictures) return false;
+    const QImage background = LoadSkinImage(pictures->background);
+    const QImage shape =
+        pictures->shape == pictures->background ? background : LoadSkinImage(pictures->shape);
+    if (background.isNull() || shape.isNull()) return false;
+    background_ = QPixmap::fromImage(background);
+    setFixedSize(background.size());
+    region_ = RegionFromPicture(shape);
+    // A shape with no window pixel at all would leave an invisible window that cannot be reached
+    // again; the window keeps its full rectangle instead.
+    if (region_.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(region_);
+    }
+    update();
+    return true;
+}
+
+bool CBaseDialog::OnInitDialog() {
+    if (!SetupSkin()) SkinFailure();
+    return true;
+}
+
+void CBaseDialog::ReleaseSkin() {
+    background_ = QPixmap();
+    initialised_ = false;
+}
+
+void CBaseDialog::OnOK() {
+    ReleaseSkin();
+    QDialog::accept();
+}
+
+void CBaseDialog::OnCancel() {
+    ReleaseSkin();
+    QDialog::reject();
+}
+
+void CBaseDialog::showEvent(QShowEvent* event) {
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CBaseDialog::paintEvent(QPaintEvent*) {
+    if (background_.isNull()) return;
+    QPainter p(this);
+    p.drawPixmap(QPoint(0, 0), background_);
+}
+
+void CBaseDialog::mousePressEvent(QMouseEvent* event) {
+    // Only presses on the dialog itself arrive here; controls take their own.
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    // Without a window manager move, the dialog follows the pointer itself.
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace keyvane

@@ -1,0 +1,38 @@
+#pragma once
+// State image sets: up to five whole-window pictures (normal, hover, pressed, disabled,
+// checked) from which image buttons cut their own region. A state picture is a pixmap of the
+// dialog's client size plus 100 in each direction, the image drawn unscaled at its top-left;
+// a picture that cannot be read leaves its pixmap black.
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <array>
+#include <filesystem>
+
+#include "model/skin_layout.h"
+
+namespace keyvane {
+
+enum SkinSlot { kSlotNormal, kSlotHover, kSlotPressed, kSlotDisabled, kSlotChecked, kSlotCount };
+
+// The picture in a file; a null image when the file is missing or not a picture.
+QImage LoadSkinImage(const std::filesystem::path& file);
+// The state picture of image for a dialog of the given client size.
+QPixmap RenderStatePicture(const QImage& image, QSize clientSize);
+
+class SkinImageSet {
+  public:
+    // Loads the files (relative to programFolder) for a dialog of clientSize. Slots without a
+    // file stay empty (null pixmaps); files that cannot be read give black pictures.
+    void Load(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
+    bool loaded() const { return loaded_; }
+
+    // The slot's picture, or nullptr when the slot is empty.
+    const QPixmap* slot(int index) const;
+
+  private:
+    std::array<QPixmap, kSlotCount> pictures_;
+    bool loaded_ = false;
+};
+
+}  // namespace keyvane
