@@ -10,6 +10,7 @@
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/thread_group.h"
+#include "device/upload.h"
 #include "device/usbgate_binding.h"
 #include "platform/ui_bridge.h"
 #include "platform/window_messages.h"
@@ -56,8 +57,9 @@ bool WaitForAnswer(uint64_t interruptionsAtStart, bool& interrupted) {
     transport.slotChanged.wait_for(lock, std::chrono::milliseconds(kAnswerWaitMs), [&] {
         return transport.answered || transport.interruptions != interruptionsAtStart;
     });
-    interrupted = transport.interruptions != interruptionsAtStart;
-    return transport.answered && !interrupted;
+    // An answer that arrived counts even when the keyboard went away right after it.
+    interrupted = !transport.answered && transport.interruptions != interruptionsAtStart;
+    return transport.answered;
 }
 
 // Opens the answer slot for one attempt. Anything that arrived before, an answer to an earlier
@@ -274,6 +276,7 @@ void StartDeviceLink() {
         Device().keyboardStatus = {0x05, 0x02};
     }
     Device().statusId = 0;
+    InstallUpload();
     RegisterConsumerRead();
     DisarmSlot();
     RegisterCommandRead();

@@ -38,6 +38,7 @@ struct Shared {
     bool delivering = false;
     std::vector<vkbd::Report> received;
     int statusWrites = 0;
+    std::function<void(size_t, vkbd::VirtualKeyboard&)> onReport;
     // Held while a callback runs, so that a cancelled registration is never called afterwards.
     std::recursive_mutex callbackMutex;
     std::thread thread;
@@ -115,6 +116,7 @@ int OpWriteOne(const UsbGateDeviceMatch* match, UsbGateCallback, uint32_t, const
     if (!data || tag != UsbGateComputeTag(match, nullptr, 0, data, length)) return 0;
     std::lock_guard lock(shared->mutex);
     if (!IsKeyboard(match) || !shared->plugged || match->usagePage != USBGATE_CTRL_USAGE_PAGE) return 0;
+    if (shared->onReport) shared->onReport(shared->received.size(), shared->keyboard);
     shared->received.push_back(vkbd::PadReport(data, length));
     vkbd::CommandOutcome outcome = shared->keyboard.Command(data, length);
     if (outcome.answer)
@@ -247,6 +249,11 @@ size_t InProcessKeyboard::receivedCount() {
 void InProcessKeyboard::clearReceived() {
     std::lock_guard lock(shared->mutex);
     shared->received.clear();
+}
+
+void InProcessKeyboard::onReport(std::function<void(size_t, vkbd::VirtualKeyboard&)> hook) {
+    std::lock_guard lock(shared->mutex);
+    shared->onReport = std::move(hook);
 }
 
 int InProcessKeyboard::statusWrites() {

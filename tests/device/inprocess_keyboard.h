@@ -36,6 +36,9 @@ public:
     std::vector<vkbd::Report> received();
     size_t receivedCount();
     void clearReceived();
+    // Called with the index of each command report (counted since the last clearReceived) and
+    // the keyboard, before the keyboard handles it: a test arms its faults at a chosen packet.
+    void onReport(std::function<void(size_t index, vkbd::VirtualKeyboard&)> hook);
     // Number of status output reports received.
     int statusWrites();
 };

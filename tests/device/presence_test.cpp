@@ -4,6 +4,7 @@
 
 #include "device/command_set.h"
 #include "device_test_fixture.h"
+#include "model/lang_text.h"
 #include "platform/window_messages.h"
 
 namespace keyvane::test {
@@ -16,6 +17,7 @@ protected:
             k.memory().defaultKeyActions[0] = 0x07;
             k.memory().deviceInfo[11] = 3;
         });
+        ResetWorkingConfig();
         ResetDeviceState();
         StartDeviceLink();
     }
@@ -86,7 +88,7 @@ TEST_F(Presence, UnreadableDefaultTableKeepsThePreviousOneAndSaysSo) {
     plugAndSettle();
     EXPECT_EQ(CurrentDefaultKeyActions(), BuiltInDefaultKeyActions());
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "MAIN_DEFAULT_MATRIX_PROMPT");
+    EXPECT_EQ(ui.boxes[0].text, LangText("MAIN_DEFAULT_MATRIX_PROMPT", CurrentLanguageIndex()));
     EXPECT_EQ(Device().macroCapacity, 3u * 128);
 }
 

@@ -1,0 +1,29 @@
+#include "device/active_profile.h"
+
+#include "device/command_set.h"
+#include "device/device_state.h"
+
+namespace keyvane {
+
+int GetActiveProfile() {
+    const int cached = Device().activeProfile;
+    if (cached != -1) return cached;
+    DeviceInfoBlock info{};
+    if (ReadDeviceInfo(info) != 1) return -1;
+    Device().activeProfile = info.activeProfile;
+    return info.activeProfile;
+}
+
+int SetActiveProfile(int index) {
+    if (index < 0) return 0;
+    if (index >= kOnBoardProfiles) return ResultBadProfile;
+    DeviceInfoBlock info{};
+    int result = ReadDeviceInfo(info);
+    if (result != 1) return result;
+    info.activeProfile = static_cast<uint8_t>(index);
+    result = WriteDeviceInfo(info);
+    Device().activeProfile = result == 1 ? index : -1;
+    return result;
+}
+
+}  // namespace keyvane

@@ -1,0 +1,16 @@
+#pragma once
+// The keyboard's active on-board profile, cached in the device state (-1: none read yet, or the
+// keyboard went away since).
+namespace keyvane {
+
+// The cached index, or else the one read from the keyboard's device information block (and
+// cached); -1 when it cannot be read.
+int GetActiveProfile();
+
+// Makes index (0..2) the keyboard's active profile by rewriting byte 10 of its device
+// information block. The command result: 1 on success (the cache becomes index); a failed read
+// changes nothing; a failed write clears the cache. A negative index does nothing (0), an index
+// above 2 is refused (-201) without sending.
+int SetActiveProfile(int index);
+
+}  // namespace keyvane

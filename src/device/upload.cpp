@@ -1,0 +1,76 @@
+#include "device/upload.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "device/active_profile.h"
+#include "device/command_set.h"
+#include "device/device_state.h"
+#include "device/key_action_encoding.h"
+#include "device/macro_memory.h"
+#include "model/lang_text.h"
+#include "model/working_config.h"
+#include "platform/ui_bridge.h"
+
+namespace keyvane {
+
+namespace {
+
+void ShowTopmost(const char* key) {
+    MessageBoxStyle style;
+    style.topmost = true;
+    Ui().messageBox(LangText(key, CurrentLanguageIndex()), "", style);
+}
+
+uint16_t MacroPosition(uint32_t id) { return id > 0xFFFF ? 0 : MacroIndexById(static_cast<uint16_t>(id)); }
+
+}  // namespace
+
+int UploadConfiguration(bool allProfiles) {
+    std::lock_guard lock(snapshotLock);
+    const UploadSnapshot& snapshot = Snapshot();
+    if (!snapshot.image) return 0;
+
+    const MacroBudgetSizes sizes = MacroBudgetOf(snapshot.macros);
+    const uint32_t capacity = Device().macroCapacity;
+    if (sizes.withoutNames > capacity) {
+        ShowTopmost("EXTRA_MACRO_TOO_LONG");
+        return 0;
+    }
+    const bool withNames = sizes.withNames <= capacity;
+
+    std::vector<int> targets;
+    if (allProfiles) {
+        targets = {0, 1, 2};
+    } else {
+        // No profile block belongs to an unknown or foreign index: nothing is sent.
+        const int active = GetActiveProfile();
+        if (active < 0 || active >= kOnBoardProfiles) return 0;
+        targets = {active};
+    }
+
+    std::vector<uint8_t> memory;
+    std::vector<KeyActionTable> tables;
+    try {
+        memory = EncodeMacroMemory(snapshot.macros, withNames);
+        const KeyActionTable defaults = CurrentDefaultKeyActions();
+        for (int p : targets) tables.push_back(EncodeKeyActionTable(*snapshot.image, p, defaults, MacroPosition));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+
+    OpenSession();
+    // Key action tables refer to macros by their place in the macro memory, so none is written
+    // once the memory failed, and the first failed table ends the upload.
+    int result = WriteMacroMemory(memory);
+    for (size_t i = 0; i < targets.size() && result == 1; ++i) result = WriteKeyActions(tables[i], targets[i]);
+    CloseSession();
+
+    if (!withNames) ShowTopmost("EXTRA_PROFILE_SPACE_TIGHT");
+    return result == 1 ? 1 : 0;
+}
+
+void InstallUpload() { SetUploadFunction(UploadConfiguration); }
+
+}  // namespace keyvane

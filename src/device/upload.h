@@ -1,0 +1,14 @@
+#pragma once
+// Writes the upload snapshot to the keyboard: the macro memory always, and the key action table
+// of the keyboard's active profile or of all three profiles.
+namespace keyvane {
+
+// 1 when the macro memory and every key action table were written; 0 otherwise (macros too
+// large for the keyboard, no snapshot, active profile unknown, or a write failed). Called by
+// CommitSnapshot with workingLock and snapshotLock held.
+int UploadConfiguration(bool allProfiles);
+
+// Makes UploadConfiguration the upload that CommitSnapshot calls.
+void InstallUpload();
+
+}  // namespace keyvane

@@ -1,0 +1,131 @@
+#include "device/keyboard_copy.h"
+
+#include <fstream>
+
+#include "device/macro_memory.h"
+#include "device/upload.h"
+#include "model/profile_store.h"
+#include "upload_fixture.h"
+
+namespace keyvane::test {
+namespace {
+
+using KeyboardCopy = UploadTest;
+
+TEST_F(KeyboardCopy, KeyboardReadsBackIntoAProfileFile) {
+    editWorkingConfig();
+    EXPECT_EQ(commit(true), 1);
+    const auto file = home / "copy.fwc";
+    EXPECT_EQ(ReadKeyboardToFile(file), 1);
+    EXPECT_EQ(ValidateProfileFile(file), 1);
+
+    std::lock_guard lock(workingLock);
+    ClearStringPool();
+    FreeMacroTable();
+    FreeImage();
+    ASSERT_EQ(LoadImageFile(file), 1);
+    ASSERT_EQ(Working().macros.macroCount(), 2);
+    EXPECT_EQ(MacroRecordName(Working().macros.records[1]), u"second");
+    EXPECT_EQ(Working().macros.records[1].id, 2);
+    EXPECT_EQ(Working().macros.records[1].actionCount, 3);
+    // Keyboard positions name macros by place: the second macro has id 2 in the copy.
+    const KeyEntry& play = Working().image->entries[EntryIndex(2, SlotAt(9))];
+    EXPECT_EQ(play.kind, KindPlayMacro);
+    EXPECT_EQ(play.value, 2u);
+    EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDisabled);
+    EXPECT_EQ(Working().image->entries[EntryIndex(0, SlotAt(10))].kind, KindDefault);
+    EXPECT_EQ(Working().image->header.stringBytes, 0u);
+}
+
+TEST_F(KeyboardCopy, DamagedMacroMemoryFailsTheReadAndLeavesTheFile) {
+    const auto file = home / "copy.fwc";
+    std::ofstream(file) << "before";
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"count above 100", 4, 200},
+        {"total length beyond the capacity", 3, 0x20},
+        {"total length below the header", 2, 3},
+        {"record offset beyond the total length", 16, 0xF0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard.withKeyboard([&](vkbd::VirtualKeyboard& k) {
+            auto memory = EncodeMacroMemory(std::vector<MacroRecord>{Macro(1, u"m", 2)}, true);
+            std::copy(memory.begin(), memory.end(), k.memory().macroMemory.begin());
+            k.memory().macroMemory[c.at] = c.value;
+        });
+        EXPECT_EQ(ReadKeyboardToFile(file), 0);
+        std::ifstream in(file);
+        std::string content;
+        in >> content;
+        EXPECT_EQ(content, "before");
+    }
+}
+
+TEST_F(KeyboardCopy, KeyboardGoingAwayDuringTheReadWritesNoFile) {
+    const auto file = home / "copy.fwc";
+    for (size_t at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        keyboard.clearReceived();
+        keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
+            if (index == at) k.faults().UnplugAfter(1);
+        });
+        EXPECT_EQ(ReadKeyboardToFile(file), 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        keyboard.onReport(nullptr);
+        keyboard.drain();
+        keyboard.plug();
+        keyboard.drain();
+        WaitForConnectionSequences();
+    }
+}
+
+TEST_F(KeyboardCopy, ReloadMakesTheWorkingConfigurationTheKeyboards) {
+    editWorkingConfig();
+    EXPECT_EQ(commit(true), 1);
+    ResetWorkingConfig();
+    InstallUpload();
+    EXPECT_EQ(ReloadFromKeyboard(false), 1);
+    {
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(Working().macros.macroCount(), 2);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ProfileFilePath(0)));
+    EXPECT_EQ(ui.keyButtonRedraws, 1);
+    EXPECT_EQ(ui.applyStates, (std::vector<bool>{false}));
+
+    // A keyboard that cannot be read leaves a default image.
+    keyboard.unplug();
+    keyboard.drain();
+    WaitForConnectionSequences();
+    EXPECT_EQ(ReloadFromKeyboard(true), 1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(Working().macros.macroCount(), 0);
+    ASSERT_TRUE(Working().image);
+    EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDefault);
+    EXPECT_EQ(ui.applyStates.size(), 1u);
+}
+
+TEST_F(KeyboardCopy, RestoreWritesAllProfilesFromABackup) {
+    editWorkingConfig();
+    const auto backup = home / "backup.fwc";
+    ASSERT_TRUE(SaveConfigToFile(true, backup));
+    ResetWorkingConfig();
+    InstallUpload();
+
+    EXPECT_EQ(RestoreFromFile(backup), 1);
+    const vkbd::Memory m = keyboard.memory();
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(ActionAt(m.keyActions[p], 9), (KeyAction{5, 1, 1}));
+    EXPECT_EQ(ActionAt(m.keyActions[1], 10), (KeyAction{0, 0, 0}));
+    EXPECT_EQ(ui.applyStates, (std::vector<bool>{false}));
+
+    std::ofstream(home / "bad.fwc") << "not a profile";
+    EXPECT_EQ(RestoreFromFile(home / "bad.fwc"), 0);
+}
+
+}  // namespace
+}  // namespace keyvane::test

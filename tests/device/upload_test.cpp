@@ -1,0 +1,156 @@
+#include "device/upload.h"
+
+#include "device/active_profile.h"
+#include "device/macro_memory.h"
+#include "upload_fixture.h"
+
+namespace keyvane::test {
+namespace {
+
+using Upload = UploadTest;
+
+TEST_F(Upload, WritesMacroMemoryAndTheActiveProfilesTable) {
+    editWorkingConfig();
+    Device().activeProfile = 1;
+    EXPECT_EQ(commit(false), 1);
+    const vkbd::Memory m = keyboard.memory();
+    EXPECT_EQ(ActionAt(m.keyActions[1], 9), (KeyAction{5, 1, 1}));
+    EXPECT_EQ(ActionAt(m.keyActions[1], 10), (KeyAction{0, 0, 0}));
+    EXPECT_EQ(m.keyActions[0], BuiltInDefaultKeyActions());
+    const auto macros = DecodeMacroMemory(m.macroMemory, "");
+    ASSERT_TRUE(macros);
+    ASSERT_EQ(macros->size(), 2u);
+    EXPECT_EQ(MacroRecordName((*macros)[1]), u"second");
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Open, one macro memory packet (16 + 4 + 2 * (4 + 12) + 22 = 74 bytes: two), six table
+    // packets, close.
+    EXPECT_EQ(keyboard.receivedCount(), 1u + 2u + 6u + 1u);
+}
+
+TEST_F(Upload, AllProfilesAndNoMacros) {
+    {
+        std::lock_guard lock(workingLock);
+        Working().image->entries[EntryIndex(2, SlotAt(11))] = {KindStopMacro, 0, 0, 0, 0};
+    }
+    EXPECT_EQ(commit(true), 1);
+    const vkbd::Memory m = keyboard.memory();
+    EXPECT_EQ(ActionAt(m.keyActions[2], 11), (KeyAction{5, 2, 0}));
+    const auto header = ReadMacroMemoryHeader(m.macroMemory);
+    EXPECT_EQ(header->totalLength, 16);
+    EXPECT_EQ(header->count, 0);
+    EXPECT_EQ(keyboard.receivedCount(), 1u + 1u + 18u + 1u);
+}
+
+TEST_F(Upload, NamesAreDroppedFirstWhenMemoryIsShort) {
+    // 128 bytes: one macro of 26 actions fits only without its 10-character name.
+    Device().macroCapacity = 128;
+    {
+        std::lock_guard lock(workingLock);
+        ReplaceMacroTable({Macro(1, u"0123456789", 26)});
+    }
+    Device().activeProfile = 0;
+    EXPECT_EQ(commit(false), 1);
+    const auto header = ReadMacroMemoryHeader(keyboard.memory().macroMemory);
+    EXPECT_EQ(header->totalLength, 126);
+    EXPECT_EQ(keyboard.memory().macroMemory[18 + 3], 0);  // name length
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, text("EXTRA_PROFILE_SPACE_TIGHT"));
+    EXPECT_TRUE(ui.boxes[0].style.topmost);
+
+    Device().macroCapacity = 125;
+    keyboard.clearReceived();
+    EXPECT_EQ(commit(false), 0);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, text("EXTRA_MACRO_TOO_LONG"));
+    EXPECT_TRUE(ui.boxes[1].style.topmost);
+}
+
+TEST_F(Upload, UnknownActiveProfileSendsNothing) {
+    faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
+    EXPECT_EQ(commit(false), 0);
+    EXPECT_EQ(keyboard.receivedCount(), 3u);  // the device information read alone
+}
+
+// Every fault the keyboard can inject, at every packet of an upload of all profiles: the upload
+// reports failure, stops sending data after the failed packet, and a clean upload afterwards
+// (after a replug where the keyboard went away) succeeds.
+
+TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
+    editWorkingConfig();
+    const size_t packets = 1 + 2 + 18 + 1;
+    struct Fault {
+        const char* name;
+        std::function<void(vkbd::FaultInjector&)> arm;
+        bool unplugs;
+        bool fails;
+    };
+    const Fault faultsTable[] = {
+        {"busy marker three times", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 3); }, false, true},
+        {"refusal three times", [](vkbd::FaultInjector& f) { f.Busy(0xFE, 3); }, false, true},
+        {"wrong command byte three times", [](vkbd::FaultInjector& f) { f.WrongCommand(3); }, false, true},
+        {"busy marker twice", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 2); }, false, false},
+        {"keyboard unplugged", [](vkbd::FaultInjector& f) { f.UnplugAfter(1); }, true, true},
+    };
+    for (const Fault& fault : faultsTable) {
+        for (size_t at = 0; at < packets; ++at) {
+            SCOPED_TRACE(std::string(fault.name) + " at packet " + std::to_string(at));
+            keyboard.clearReceived();
+            keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
+                if (index == at) fault.arm(k.faults());
+            });
+            // The session packets' results are not examined. A keyboard that goes away still
+            // answers its last packet, so the upload fails when a data packet follows it.
+            const bool harmless = fault.unplugs ? at + 2 >= packets : at == 0 || at == packets - 1;
+            const bool failsUpload = fault.fails && !harmless;
+            EXPECT_EQ(commit(true), failsUpload ? 0 : 1);
+            // Nothing is sent after a failed packet but the closing of the session; a packet
+            // that fails is sent three times in all.
+            const size_t sent = fault.unplugs ? at + 1 : failsUpload ? at + 3 + 1 : packets + 2;
+            EXPECT_EQ(keyboard.receivedCount(), sent);
+            keyboard.onReport(nullptr);
+            keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().Clear(); });
+            if (fault.unplugs) {
+                keyboard.drain();
+                keyboard.plug();
+                keyboard.drain();
+                WaitForConnectionSequences();
+            }
+        }
+    }
+    EXPECT_EQ(commit(true), 1);
+    EXPECT_EQ(ActionAt(keyboard.memory().keyActions[2], 9), (KeyAction{5, 1, 1}));
+}
+
+TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().deviceInfo[10] = 2; });
+    EXPECT_EQ(GetActiveProfile(), 2);
+    EXPECT_EQ(GetActiveProfile(), 2);
+    EXPECT_EQ(keyboard.receivedCount(), 1u);
+
+    EXPECT_EQ(SetActiveProfile(1), 1);
+    EXPECT_EQ(keyboard.memory().deviceInfo[10], 1);
+    EXPECT_EQ(Device().activeProfile, 1);
+    EXPECT_EQ(keyboard.memory().deviceInfo[11], 32);  // the rest of the block is kept
+
+    keyboard.clearReceived();
+    EXPECT_EQ(SetActiveProfile(3), ResultBadProfile);
+    EXPECT_EQ(SetActiveProfile(-1), 0);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+
+    // A failed write forgets the cache; a failed read keeps it.
+    keyboard.onReport([](size_t index, vkbd::VirtualKeyboard& k) {
+        if (index == 1) k.faults().Busy(0xFE, 3);
+    });
+    EXPECT_EQ(SetActiveProfile(0), ResultRefused);
+    EXPECT_EQ(Device().activeProfile, -1);
+    keyboard.onReport(nullptr);
+    Device().activeProfile = 1;
+    faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
+    EXPECT_EQ(SetActiveProfile(0), -2);
+    EXPECT_EQ(Device().activeProfile, 1);
+}
+
+}  // namespace
+}  // namespace keyvane::test
