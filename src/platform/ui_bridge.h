@@ -36,6 +36,17 @@ public:
     virtual void setTrayIcon(int number) = 0;
     // True once the main dialog has completed its start-up.
     virtual bool mainDialogInitialised() const = 0;
+
+    // The device link's requests to the main window. They do nothing until the screens
+    // implement them.
+    // Shows the G bank in force (0 A, 1 B) on the A/B indicator and the G buttons' captions.
+    virtual void showGBank(int /*bank*/) {}
+    // Hides the main window (the keyboard went away).
+    virtual void hideMainWindow() {}
+    // Redraws the key buttons from the active profile's block; called with workingLock held.
+    virtual void redrawKeyButtons() {}
+    // Enables or disables Apply; disabling also clears the unsaved-changes mark.
+    virtual void setApplyEnabled(bool /*enabled*/) {}
 };
 
 // A bridge with no screens: messages return 0, boxes answer OK (or No), nothing is shown.

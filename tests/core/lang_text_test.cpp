@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text_format.h"
+#include "platform/ini_file.h"
 #include "platform/settings_store.h"
 #include "platform/system_locale.h"
 #include "platform/window_messages.h"
@@ -102,6 +104,34 @@ TEST_F(LangTextTest, ZeroEmptyOrMistypedValuesMeanNoLanguageYet) {
         test::WriteBytes(SettingsFile(), store);
         EXPECT_EQ(CurrentLanguageId(), 1033u);
         EXPECT_EQ(ReadDword(kPellmarkKey, kLanguageIdValue), 1033u);
+    }
+}
+
+// The files the build puts into the program folder: both languages know the same keys, and the
+// texts used as formats take the conversion their callers pass.
+TEST(ShippedLanguageFiles, AgreeAndReadThroughTheLookups) {
+    ScopedEnv programDir("KEYVANE_PROGRAM_DIR", KEYVANE_PROGRAM_DIR);
+    const auto english = LanguageFilePath(1033);
+    const auto polish = LanguageFilePath(1045);
+    ASSERT_EQ(IniSectionNames(english), (std::vector<std::string>{"TEXT", "LIGHT", "MODE"}));
+    EXPECT_EQ(IniSectionNames(polish), IniSectionNames(english));
+    for (const std::string& section : IniSectionNames(english)) {
+        SCOPED_TRACE(section);
+        EXPECT_EQ(IniKeyNames(polish, section), IniKeyNames(english, section));
+    }
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        for (const char* key :
+             {"MAIN_CAPTION", "PROFILE_CANCLE", "MACRO_NEW_PREFIX", "IDS_TrayTip_Keyboard"}) {
+            EXPECT_NE(LangText(key, index), "#Error") << key;
+        }
+        EXPECT_NE(LangLight("LEDOFF", index), "#Error");
+        EXPECT_NE(LangMode("254", index), "#Error");
+        EXPECT_NE(FormatTextWithNumber(LangText("UNKNOWN_KEY", index), 0x1AB).find("0x01AB"),
+                  std::string::npos);
+        EXPECT_NE(FormatTextWithNumber(LangText("MACRO_ERR_MAX", index), 100).find("100"), std::string::npos);
+        EXPECT_NE(FormatTextWithString(LangText("PROFILE_FORMAT_ERROR", index), "a.fwc").find("a.fwc"),
+                  std::string::npos);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A UiBridge for tests: records every message, box and timer, answers boxes from a script.
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -52,13 +53,33 @@ public:
         trayIcons.push_back(number);
     }
     bool mainDialogInitialised() const override { return initialised; }
+    void showGBank(int bank) override {
+        std::lock_guard lock(mutex_);
+        banksShown.push_back(bank);
+    }
+    void hideMainWindow() override {
+        std::lock_guard lock(mutex_);
+        ++windowHidden;
+    }
+    void redrawKeyButtons() override {
+        std::lock_guard lock(mutex_);
+        ++keyButtonRedraws;
+    }
+    void setApplyEnabled(bool enabled) override {
+        std::lock_guard lock(mutex_);
+        applyStates.push_back(enabled);
+    }
 
     std::vector<Message> messages;
     std::vector<Box> boxes;
     std::deque<int> answers;  // scripted answers to Yes/No boxes
     std::vector<uint32_t> timersStarted;
     std::vector<int> trayIcons;
-    bool initialised = true;
+    std::vector<int> banksShown;
+    int windowHidden = 0;
+    int keyButtonRedraws = 0;
+    std::vector<bool> applyStates;
+    std::atomic<bool> initialised{true};
 
 private:
     std::mutex mutex_;

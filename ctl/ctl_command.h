@@ -1,0 +1,33 @@
+#pragma once
+// A keyvane-ctl command and the command groups. A group is one source file that defines its
+// function below; main.cpp lists the groups, so adding one is one line there.
+#include <span>
+#include <string_view>
+
+namespace keyvane::ctl {
+
+// Exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the command ran and the answer is no (or it failed)
+inline constexpr int kExitUsage = 2;   // misuse, or a file that cannot be opened
+
+using Arguments = std::span<const std::string_view>;
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;  // the arguments, as shown in the help
+    std::string_view summary;
+    int (*run)(Arguments args);  // args: what follows the command name
+};
+
+using CommandGroup = std::span<const Command> (*)();
+
+// Profile files: new, validate, show (file_commands.cpp).
+std::span<const Command> FileCommands();
+
+// Prints "keyvane-ctl: message" to standard error and returns exitCode.
+int Fail(int exitCode, std::string_view message);
+// Prints the usage line of command to standard error and returns kExitUsage.
+int Misuse(const Command& command);
+
+}  // namespace keyvane::ctl

@@ -1,0 +1,69 @@
+// keyvane-ctl COMMAND [ARGUMENTS...]: the core's profile files (and, with the device link, the
+// keyboard) from the command line. Message boxes of the core go to standard error.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ctl_command.h"
+#include "stderr_ui.h"
+
+namespace keyvane::ctl {
+namespace {
+
+constexpr CommandGroup kGroups[] = {
+    FileCommands,
+};
+
+void PrintHelp(std::FILE* out) {
+    std::fputs("usage: keyvane-ctl COMMAND [ARGUMENTS...]\n\ncommands:\n", out);
+    for (CommandGroup group : kGroups)
+        for (const Command& c : group()) {
+            std::string line = "  " + std::string(c.name) + " " + std::string(c.usage);
+            line.resize(std::max<size_t>(line.size() + 2, 28), ' ');
+            std::fprintf(out, "%s%.*s\n", line.c_str(), static_cast<int>(c.summary.size()), c.summary.data());
+        }
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (CommandGroup group : kGroups)
+        for (const Command& c : group())
+            if (c.name == name) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+int Fail(int exitCode, std::string_view message) {
+    std::fprintf(stderr, "keyvane-ctl: %.*s\n", static_cast<int>(message.size()), message.data());
+    return exitCode;
+}
+
+int Misuse(const Command& command) {
+    std::fprintf(stderr, "usage: keyvane-ctl %.*s %.*s\n", static_cast<int>(command.name.size()),
+                 command.name.data(), static_cast<int>(command.usage.size()), command.usage.data());
+    return kExitUsage;
+}
+
+}  // namespace keyvane::ctl
+
+int main(int argc, char** argv) {
+    using namespace keyvane::ctl;
+    StderrUi ui;
+    keyvane::SetUi(&ui);
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.empty()) {
+        PrintHelp(stderr);
+        return kExitUsage;
+    }
+    if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        PrintHelp(stdout);
+        return kExitOk;
+    }
+    const Command* command = FindCommand(args[0]);
+    if (!command) return Fail(kExitUsage, "unknown command \"" + std::string(args[0]) + "\" (see keyvane-ctl help)");
+    const int result = command->run(Arguments(args).subspan(1));
+    keyvane::SetUi(nullptr);
+    return result;
+}

@@ -1,0 +1,108 @@
+#include "app/keyvane_app.h"
+
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QString>
+
+#include "app/automation_log.h"
+#include "app/keyvane_dlg.h"
+#include "app/qt_ui_bridge.h"
+#include "device/device_state.h"
+#include "device/presence.h"
+#include "device/transport.h"
+#include "device/usbgate_binding.h"
+#include "model/working_config.h"
+#include "model/lang_text.h"
+#include "platform/paths.h"
+#include "platform/ui_bridge.h"
+#include "platform/window_messages.h"
+
+namespace keyvane {
+
+namespace {
+constexpr const char* kInstanceName = "QM72T30B";
+}
+
+CKeyvaneApp::CKeyvaneApp(int& argc, char** argv) : qapp_(argc, argv), instance_(RuntimeFolder(), kInstanceName) {
+    QApplication::setApplicationName("Keyvane");
+    QApplication::setQuitOnLastWindowClosed(false);  // the program lives in the tray
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.compare("/Kill", Qt::CaseInsensitive) == 0) kill_ = true;
+        if (arg.compare("/Start", Qt::CaseInsensitive) == 0) suppressAutoShow_ = true;
+    }
+}
+
+CKeyvaneApp::~CKeyvaneApp() {
+    SetUi(nullptr);
+    dialog_.reset();
+}
+
+int CKeyvaneApp::run() {
+    // "/Kill" asks the running instance to exit; this process ends either way.
+    if (kill_) {
+        SingleInstance other(RuntimeFolder(), kInstanceName);
+        if (!other.acquire() && other.anotherRuns()) other.notify({MSG_KILL, CODE_KILL});
+        return 0;
+    }
+    if (!instance_.acquire()) {
+        // Another instance runs: it shows its window (or says that no keyboard is there).
+        if (instance_.anotherRuns()) instance_.notify({MSG_OPEN, CODE_OPEN});
+        return 0;
+    }
+    startDaemon();
+
+    dialog_ = std::make_unique<CKeyvaneDlg>();
+    SetUi(dialog_->bridge());
+    if (!startSequence()) return 0;
+
+    serveInstanceRequests(instance_.listen());
+    int result = 0;
+    dialog_->onEnded = [&result](int code) {
+        result = code;
+        QApplication::quit();
+    };
+    QApplication::exec();
+    instance_.release();
+    (void)result;
+    return 0;
+}
+
+bool CKeyvaneApp::startSequence() {
+    CKeyvaneDlg& dlg = *dialog_;
+    Device().activeProfile = -1;
+    Device().suppressAutoShow = suppressAutoShow_ ? 1 : 0;
+
+    // Without the HID service library, any of its operations or a working Init, Keyvane cannot
+    // do anything: the process ends silently.
+    if (BindUsbGate() != BindResult::Bound) return false;
+    StartDeviceLink();
+    const int count = DeviceCount();
+    StartConnectionSequence(count);
+    if (count == 0) Device().suppressAutoShow = 1;
+
+    {
+        std::lock_guard lock(workingLock);
+        if (MakeDefaultImage() != 1) return false;
+    }
+    dlg.setWindowTitle(QString::fromStdString(LangText("MAIN_CAPTION", CurrentLanguageIndex())));
+    dlg.handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, CurrentLanguageIndex());
+    Ui().postMessage(MSG_INIT, CODE_INIT, 0);
+    return true;
+}
+
+void CKeyvaneApp::serveInstanceRequests(int listenFd) {
+    if (listenFd < 0) return;
+    auto* notifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, dialog_.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, dialog_.get(), [this] {
+        instance_.serveOne([this](InstanceRequest r) { return dialog_->handleMessage(r.msg, r.code, 0); });
+    });
+}
+
+void CKeyvaneApp::startDaemon() {
+    // The companion daemon is started hidden on every start; whether it runs is not examined.
+    const auto daemon = ProgramFolder() / "KeyWarden";
+    QProcess::startDetached(QString::fromStdString(daemon.string()), {});
+}
+
+}  // namespace keyvane

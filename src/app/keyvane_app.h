@@ -1,0 +1,34 @@
+#pragma once
+// CKeyvaneApp: the life of the process. It resolves the program's paths, enforces the single
+// instance ("/Kill", "/Start"), starts the companion daemon, runs the main dialog and its start
+// sequence, and ends the process when the dialog ends. A failure of the start sequence ends the
+// process at once with exit code 0 and no message.
+#include <QApplication>
+#include <memory>
+
+#include "platform/single_instance.h"
+
+namespace keyvane {
+
+class CKeyvaneDlg;
+
+class CKeyvaneApp {
+public:
+    CKeyvaneApp(int& argc, char** argv);
+    ~CKeyvaneApp();
+    // Runs the program; returns the process's exit code.
+    int run();
+
+private:
+    bool startSequence();
+    void serveInstanceRequests(int listenFd);
+    void startDaemon();
+
+    QApplication qapp_;
+    SingleInstance instance_;
+    std::unique_ptr<CKeyvaneDlg> dialog_;
+    bool suppressAutoShow_ = false;
+    bool kill_ = false;
+};
+
+}  // namespace keyvane

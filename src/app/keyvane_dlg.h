@@ -1,0 +1,80 @@
+#pragma once
+// CKeyvaneDlg, the main dialog: the hub through which other threads and another instance reach
+// the screens (the custom messages, each checked against its four-letter code), the owner of
+// the tray icon and of the two timers, and the Open, About, Exit and Help commands.
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QMenu;
+
+namespace keyvane {
+
+class QtUiBridge;
+
+class CKeyvaneDlg : public QWidget {
+public:
+    CKeyvaneDlg();
+    ~CKeyvaneDlg() override;
+
+    // The message hub. Returns the handler's result (always 0, as every handler does).
+    intptr_t handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+    // Window commands.
+    enum : int { CMD_OPEN = 32771, CMD_ABOUT = 32773, CMD_EXIT = 32774 };
+    void onCommand(int id);
+    void onHelp();
+
+    // Replaces the tray picture with icon 128, 141 or 142; nothing when it is already shown.
+    void SetTrayIcon(int number);
+    int trayIconNumber() const { return trayIconNumber_; }
+
+    void startHubTimer(uint32_t id, uint32_t periodMs);
+    void stopHubTimer(uint32_t id);
+
+    bool initialised() const { return initialised_; }
+
+    // Runs when the program is about to end (Exit, MSG_KILL): closes the secondary dialogs,
+    // removes the tray icon and frees the configuration. Returns 1.
+    int ShutdownSequence();
+
+    // Called with the result code when the dialog's run ends.
+    std::function<void(int)> onEnded;
+
+    QtUiBridge* bridge() const { return bridge_.get(); }
+
+    // The device link's requests: the G bank in force (0 A, 1 B), the keyboard went away.
+    void showGBank(int bank);
+    void hideWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void onOpen();
+    void onExit();
+    void completeStartup();
+    void applyLanguage(int index);
+    void createTrayIcon();
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void prepareTrayMenu();
+    void closeSecondaryDialogs();
+    void onTimer(uint32_t id);
+
+    std::unique_ptr<QtUiBridge> bridge_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    int trayIconNumber_ = 0;
+    bool pendingClick_ = false;
+    bool initialised_ = false;
+    int busyFrame_ = 0;
+    std::map<uint32_t, QTimer*> timers_;
+    QPointer<QWidget> aboutDialog_;
+};
+
+}  // namespace keyvane

@@ -1,0 +1,75 @@
+#include "app/qt_ui_bridge.h"
+
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+#include "app/automation_log.h"
+#include "app/keyvane_dlg.h"
+
+namespace keyvane {
+
+QtUiBridge::QtUiBridge(CKeyvaneDlg* hub) : hub_(hub) {}
+
+template <typename Fn>
+void QtUiBridge::runOnUiThread(Fn&& fn) {
+    if (QThread::currentThread() == hub_->thread()) {
+        fn();
+    } else if (!shuttingDown_) {
+        QMetaObject::invokeMethod(hub_, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+    }
+}
+
+intptr_t QtUiBridge::sendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    intptr_t result = 0;
+    runOnUiThread([&] { result = hub_->handleMessage(msg, wParam, lParam); });
+    return result;
+}
+
+void QtUiBridge::postMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    QMetaObject::invokeMethod(
+        hub_, [hub = hub_, msg, wParam, lParam] { hub->handleMessage(msg, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
+int QtUiBridge::messageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) {
+    const bool yesNo = style.buttons == MessageBoxButtons::YesNo;
+    AutomationLog("box " + text);
+    if (AutomationLogEnabled()) return yesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
+    int result = yesNo ? IDNO : IDOK;
+    runOnUiThread([&] {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
+                        yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, hub_);
+        if (yesNo) box.setDefaultButton(style.defaultNo ? QMessageBox::No : QMessageBox::Yes);
+        if (style.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        const int answer = box.exec();
+        result = !yesNo ? IDOK : (answer == QMessageBox::Yes ? IDYES : IDNO);
+    });
+    return result;
+}
+
+void QtUiBridge::startTimer(uint32_t id, uint32_t periodMs) {
+    QMetaObject::invokeMethod(hub_, [hub = hub_, id, periodMs] { hub->startHubTimer(id, periodMs); },
+                              Qt::QueuedConnection);
+}
+
+void QtUiBridge::stopTimer(uint32_t id) {
+    QMetaObject::invokeMethod(hub_, [hub = hub_, id] { hub->stopHubTimer(id); }, Qt::QueuedConnection);
+}
+
+void QtUiBridge::setTrayIcon(int number) {
+    // The tray workers call this from their own threads; the picture changes on the UI thread.
+    QMetaObject::invokeMethod(hub_, [hub = hub_, number] { hub->SetTrayIcon(number); }, Qt::QueuedConnection);
+}
+
+bool QtUiBridge::mainDialogInitialised() const { return hub_->initialised(); }
+
+void QtUiBridge::showGBank(int bank) {
+    QMetaObject::invokeMethod(hub_, [hub = hub_, bank] { hub->showGBank(bank); }, Qt::QueuedConnection);
+}
+
+void QtUiBridge::hideMainWindow() {
+    QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->hideWindow(); }, Qt::QueuedConnection);
+}
+
+}  // namespace keyvane

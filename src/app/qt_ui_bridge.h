@@ -1,0 +1,41 @@
+#pragma once
+// The application's side of the core-to-screens interface: messages go to the main dialog's hub
+// on the UI thread ("send" blocks the calling thread until the handler has run, "post" queues),
+// message boxes are real QMessageBoxes shown on the UI thread.
+#include <QObject>
+#include <atomic>
+
+#include "platform/ui_bridge.h"
+
+namespace keyvane {
+
+class CKeyvaneDlg;
+
+class QtUiBridge : public QObject, public UiBridge {
+public:
+    explicit QtUiBridge(CKeyvaneDlg* hub);
+
+    intptr_t sendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    void postMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    int messageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override;
+    void startTimer(uint32_t id, uint32_t periodMs) override;
+    void stopTimer(uint32_t id) override;
+    void setTrayIcon(int number) override;
+    bool mainDialogInitialised() const override;
+    void showGBank(int bank) override;
+    void hideMainWindow() override;
+
+    // From now on, calls from other threads return at once instead of waiting for the UI
+    // thread, which is ending the program and may be waiting for those threads.
+    void beginShutdown() { shuttingDown_ = true; }
+
+private:
+    // Runs fn on the UI thread and waits for it; directly when already there.
+    template <typename Fn>
+    void runOnUiThread(Fn&& fn);
+
+    CKeyvaneDlg* hub_;
+    std::atomic<bool> shuttingDown_{false};
+};
+
+}  // namespace keyvane

@@ -1,0 +1,68 @@
+#pragma once
+// Every command to the keyboard is one 64-byte report on the command interface, answered by one
+// 64-byte report delivered through the command-interface read. Exchange turns that pair into one
+// blocking call; OnDeviceEvent is the single callback the library calls for command answers,
+// consumer-interface events and changes of the set of attached keyboards.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "usbgate/usbgate.h"
+
+namespace keyvane {
+
+inline constexpr size_t kReportSize = 64;
+using Report = std::array<uint8_t, kReportSize>;
+
+// The keyboard's three interfaces.
+UsbGateDeviceMatch CommandMatch();
+UsbGateDeviceMatch ConsumerMatch();
+UsbGateDeviceMatch StatusMatch();
+
+// The request as it goes out: its first 64 bytes, zero-padded when shorter.
+Report PadReport(std::span<const uint8_t> request);
+
+// Waiting rules of one exchange.
+inline constexpr int kExchangeAttempts = 3;
+inline constexpr int kAnswerWaitMs = 1000;
+inline constexpr int kRetryPauseMs = 10;
+// Byte 7 of an answer: the keyboard's busy and refusal markers.
+inline constexpr uint8_t kStatusBusy = 0xFF;
+inline constexpr uint8_t kStatusRefused = 0xFE;
+
+// Sends request and waits for the answer with the same command byte (byte 3). Exchanges are
+// serialised: a caller waits while another thread's exchange runs.
+//  1: an answer was received (byte 7 may still carry a marker after three marked answers);
+//  0: no keyboard on the command interface, or the keyboard went away while waiting;
+// -1: the library refused the report; -2: no matching answer after three attempts.
+// lengthOut receives the number of answer bytes copied (0 on failure); response bytes beyond
+// them are zero.
+int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size_t& lengthOut);
+
+// Sends a report that expects no answer; the library's result (> 0: accepted).
+int SendReport(std::span<const uint8_t> request);
+
+// The registrations of the three interfaces, each cancelling its previous one first. The
+// library's result.
+int RegisterConsumerRead();
+int RegisterCommandRead();
+int WriteKeyboardStatus();
+
+// The library's callback. Always returns 1.
+int OnDeviceEvent(const UsbGateEvent* event);
+
+// Start of the device link (start sequence): keyboard status 0x05, 0x02, the consumer read, a
+// fresh transport, the command read.
+void StartDeviceLink();
+
+// End of the device link: cancels the three registrations (no callback runs once this returns),
+// wakes every waiting exchange and waits for every thread the device link started. The UI bridge
+// must answer sent messages (or refuse them) while this runs, because a connection sequence may
+// be waiting for one.
+void StopDeviceLink();
+
+// Tray icon workers and the removal wake-up of exchanges, for StopDeviceLink and the tests.
+void WaitForDeviceWorkers();
+
+}  // namespace keyvane

@@ -1,0 +1,32 @@
+#include "model/profile_settings.h"
+
+#include <cstdio>
+
+#include "platform/settings_store.h"
+
+namespace keyvane {
+
+std::string ProfileRowValueName(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d", "PROFILE", n);
+    return name;
+}
+
+bool StoreProfileRows(const std::vector<std::string>& paths) {
+    bool ok = true;
+    for (size_t i = 0; i < paths.size(); ++i)
+        ok = WriteString(kProfilesKey, ProfileRowValueName(static_cast<int>(i) + 1), paths[i]) && ok;
+    return WriteString(kProfilesKey, ProfileRowValueName(0), std::to_string(paths.size())) && ok;
+}
+
+int ReadFlip() { return ReadString(kProfilesKey, "Flip").value_or("0") == "1" ? 1 : 0; }
+
+bool WriteFlip(int value) { return WriteString(kProfilesKey, "Flip", value == 1 ? "1" : "0"); }
+
+int ToggleFlip() {
+    const int flipped = 1 - ReadFlip();
+    WriteFlip(flipped);
+    return flipped;
+}
+
+}  // namespace keyvane

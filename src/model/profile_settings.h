@@ -1,0 +1,22 @@
+#pragma once
+// The "PROFILES" settings: the profile manager's list of profile files and the Flip option.
+#include <string>
+#include <vector>
+
+namespace keyvane {
+
+// The name of row n's value ("PROFILE%02d"); row 0 holds the count of rows.
+std::string ProfileRowValueName(int n);
+
+// Stores the profile manager's rows: each full path under PROFILE01, PROFILE02, ... and then the
+// number of rows under PROFILE00. False when the store cannot be written.
+bool StoreProfileRows(const std::vector<std::string>& paths);
+
+// The stored Flip option, 0 or 1 (0 when absent or anything else).
+int ReadFlip();
+// Stores value as Flip; anything other than 0 or 1 is stored as 0.
+bool WriteFlip(int value);
+// Flips the stored value and returns the new one.
+int ToggleFlip();
+
+}  // namespace keyvane

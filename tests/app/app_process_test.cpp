@@ -1,0 +1,139 @@
+// The tray application as a user meets it: real keyvane processes, offscreen, observed through
+// their automation log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
+namespace keyvane::test {
+namespace {
+
+const std::string kProgramDir = KEYVANE_PROGRAM_DIR;
+const std::string kKeyvane = kProgramDir + "/keyvane";
+
+class AppProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root / "run");
+        ::chmod((root / "run").c_str(), 0700);
+        std::filesystem::create_directories(root / "vkbd");
+    }
+
+    std::vector<std::string> env() const {
+        return {"XDG_RUNTIME_DIR=" + (root / "run").string(),
+                "XDG_CONFIG_HOME=" + (root / "cfg").string(),
+                "XDG_DATA_HOME=" + (root / "data").string(),
+                "KEYVANE_AUTOMATION_LOG=" + log().string(),
+                "USBGATE_BACKENDS=virtual",
+                "USBGATE_VIRTUAL_DIR=" + (root / "vkbd").string(),
+                "LANG=en_US.UTF-8",
+                "LC_ALL=",
+                "QT_QPA_PLATFORM=offscreen"};
+    }
+    std::filesystem::path log() const { return root / "automation.log"; }
+    std::string logText() const {
+        std::ifstream in(log());
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool logHas(const std::string& line) const { return logText().find(line + "\n") != std::string::npos; }
+
+    // A virtual keyboard, plugged in while it runs.
+    std::unique_ptr<ChildProcess> plugKeyboard() {
+        auto kb = std::make_unique<ChildProcess>(
+            std::vector<std::string>{kProgramDir + "/keyvane-vkbd", "--dir", (root / "vkbd").string(), "--state",
+                                     (root / "kb.json").string()},
+            env());
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(root / "vkbd" / "vkbd0.sock"); }));
+        return kb;
+    }
+
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), kKeyvane);
+        return std::make_unique<ChildProcess>(args, env());
+    }
+
+    TempFolder root;
+};
+
+TEST_F(AppProcess, StartsHiddenAndASecondStartAsksTheFirstToOpen) {
+    auto first = start();
+    ASSERT_TRUE(WaitUntil([&] { return logHas("initialised"); })) << logText();
+    EXPECT_FALSE(logHas("shown")) << "the window never shows at start";
+
+    auto second = start();
+    EXPECT_EQ(second->wait(), 0);
+    // Without a keyboard the running instance says so instead of opening its window.
+    EXPECT_TRUE(WaitUntil([&] { return logHas("box No Pellmark keyboard is connected. Connect the keyboard and try again."); }))
+        << logText();
+    EXPECT_FALSE(first->wait(std::chrono::milliseconds(100))) << "the first instance keeps running";
+
+    auto kill = start({"/KILL"});  // the switch is compared without regard to case
+    EXPECT_EQ(kill->wait(), 0);
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_TRUE(logHas("exit"));
+}
+
+TEST_F(AppProcess, KillWithoutARunningInstanceJustEnds) {
+    auto kill = start({"/Kill"});
+    EXPECT_EQ(kill->wait(), 0);
+    EXPECT_EQ(logText(), "") << "nothing was started";
+}
+
+TEST_F(AppProcess, FollowsTheKeyboardInAndOutInTheTray) {
+    auto app = start();
+    ASSERT_TRUE(WaitUntil([&] { return logHas("initialised"); })) << logText();
+
+    auto keyboard = plugKeyboard();
+    EXPECT_TRUE(WaitUntil([&] { return logHas("tray 141"); })) << logText();
+    EXPECT_FALSE(logHas("shown")) << "started without a keyboard, the window waits for the tray's Open";
+
+    keyboard->signal(SIGTERM);
+    EXPECT_EQ(keyboard->wait(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return logHas("tray 128"); })) << logText();
+
+    app->signal(SIGTERM);
+}
+
+TEST_F(AppProcess, WithAKeyboardASecondStartOpensTheWindowAndStartStaysInTheTray) {
+    auto keyboard = plugKeyboard();
+    auto app = start({"/Start"});
+    // (Without "/Start" the first arrival would open the window by itself.)
+    ASSERT_TRUE(WaitUntil([&] { return logHas("tray 141"); })) << logText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(logHas("shown")) << "/Start keeps the window closed";
+
+    auto second = start();
+    EXPECT_EQ(second->wait(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return logHas("shown"); })) << logText();
+
+    EXPECT_EQ(start({"/Kill"})->wait(), 0);
+    EXPECT_EQ(app->wait(), 0);
+}
+
+TEST_F(AppProcess, AKeyboardPresentAtStartOpensTheWindow) {
+    auto keyboard = plugKeyboard();
+    auto app = start();
+    EXPECT_TRUE(WaitUntil([&] { return logHas("shown"); })) << logText();
+    EXPECT_TRUE(logHas("tray 141")) << logText();
+    EXPECT_EQ(start({"/Kill"})->wait(), 0);
+    EXPECT_EQ(app->wait(), 0);
+}
+
+TEST_F(AppProcess, WithoutTheHidLibraryTheProgramEndsSilently) {
+    // A program folder holding the program alone.
+    std::filesystem::create_directories(root / "prog");
+    std::filesystem::copy_file(kKeyvane, root / "prog" / "keyvane");
+    ChildProcess app({(root / "prog" / "keyvane").string()}, env());
+    EXPECT_EQ(app.wait(), 0);
+    EXPECT_FALSE(logHas("initialised"));
+    EXPECT_FALSE(logHas("box")) << logText();
+}
+
+}  // namespace
+}  // namespace keyvane::test

@@ -1,0 +1,241 @@
+// keyvane-ctl run as a process on real files: new, validate, show (text and JSON), and the
+// files it must refuse.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ctl/json_reader.h"
+#include "model/profile_store.h"
+#include "model/working_config.h"
+#include "support/temp_folder.h"
+#include "support/working_config_fixture.h"
+
+extern char** environ;
+
+namespace keyvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CtlRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class CtlTest : public test::WorkingConfigTest {
+protected:
+    CtlRun Ctl(std::vector<std::string> args) {
+        args.insert(args.begin(), KEYVANE_CTL);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return {-1, "", "spawn failed"};
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadBytes(out), test::ReadBytes(err)};
+    }
+
+    test::TempFolder temp_;
+    const fs::path dir_ = temp_.path();
+    // Settings and per-user data stay inside the test's folder; texts are English.
+    test::ScopedEnv configHome_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    test::ScopedEnv dataHome_{"XDG_DATA_HOME", (dir_ / "data").string()};
+    test::ScopedEnv language_{"LC_ALL", std::string("en_US.UTF-8")};
+};
+
+// The default profile file, header and entries, byte for byte.
+std::string DefaultProfileBytes() {
+    std::string bytes(32832, '\0');
+    const unsigned char header[64] = {
+        0x46, 0x44, 0x20, 0x00, 0x03, 0x00, 0x01, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x76,
+        0x4B, 0x48, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0x04, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
+        0x45, 0x0C, 0x6C, 0x76, 0x4F, 0x1C, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::memcpy(bytes.data(), header, 64);
+    for (int g = 0; g < 18; ++g) {
+        const size_t aux = 64 + (256 + g) * 16 + 2;
+        bytes[aux] = static_cast<char>(g % 9 + 1);
+        bytes[aux + 1] = g < 9 ? 0x03 : 0x13;
+    }
+    return bytes;
+}
+
+TEST_F(CtlTest, NewWritesTheDefaultFileWhichValidatesAndShows) {
+    const fs::path file = dir_ / "new.fwc";
+    const CtlRun made = Ctl({"new", file});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(test::ReadBytes(file), DefaultProfileBytes());
+
+    const CtlRun valid = Ctl({"validate", file});
+    EXPECT_EQ(valid.exitCode, 0) << valid.err;
+    EXPECT_EQ(valid.err, "");
+
+    const CtlRun shown = Ctl({"show", file});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Profile block 0: no assignments"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Macros: 0"), std::string::npos) << shown.out;
+
+    const CtlRun json = Ctl({"show", "--json", file});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = test::Json::Parse(json.out);
+    ASSERT_TRUE(doc) << json.out;
+    EXPECT_EQ((*doc)["header"]["fileSize"].num(), 32832);
+    EXPECT_EQ((*doc)["header"]["checksum"].num(), 0x76);
+    EXPECT_EQ((*doc)["profiles"].size(), 4u);
+    EXPECT_EQ((*doc)["profiles"][0]["keys"].size(), 0u);
+    EXPECT_EQ((*doc)["macros"].size(), 0u);
+
+    EXPECT_EQ(Ctl({"new", dir_ / "missing-folder" / "x.fwc"}).exitCode, 1);
+}
+
+// A file with assignments, a macro and strings that need escaping, saved through the model.
+fs::path WriteRichFile(const fs::path& file) {
+    std::lock_guard lock(workingLock);
+    ConfigImage& image = *Working().image;
+    image.entries[EntryIndex(0, 0x1C)] = {KindKey, 0, 0x1E, 0, 0};              // Enter -> A
+    image.entries[EntryIndex(0, 0x3B)] = {KindLaunchProgram, 0, 0, 0, 0};      // F1 -> program
+    image.entries[EntryIndex(1, 267)] = {KindPlayMacro, 1, 4, 0, 0};           // G3 bank B -> macro 4
+    image.entries[EntryIndex(2, 0x10)] = {KindTextBlock, 0, 0, 0, 0};          // Q -> text
+    image.entries[EntryIndex(3, 0x11)] = {KindFunction, 0, 1, 0, 0};           // W -> function 1
+    SetEntryString(EntryIndex(0, 0x3B), u"/usr/bin/say \"hi\"\\");
+    SetEntryString(EntryIndex(2, 0x10), u"line1\nline2\t\u00e9\U0001F600");
+    MacroRecord m = NewMacro(u"Quote \" macro", 4);
+    m.isNew = 0;
+    m.actionCount = 2;
+    m.actions[0] = {50, 0x1E, 0};
+    m.actions[1] = {120, 0x1E, 1};
+    ReplaceMacroTable({m});
+    EXPECT_TRUE(SaveConfigToFile(false, file));
+    return file;
+}
+
+TEST_F(CtlTest, ShowListsAssignmentsMacrosAndStringsAndJsonEscapesThem) {
+    const fs::path file = WriteRichFile(dir_ / "rich.fwc");
+    const CtlRun text = Ctl({"show", file});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Profile block 1: 1 assigned"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("bank B G3 – reassigned (macro: Quote \" macro)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("macro 4 \"Quote \\\" macro\", cycles 1, 2 actions"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Strings: 2"), std::string::npos) << text.out;
+
+    const CtlRun json = Ctl({"show", file, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = test::Json::Parse(json.out);
+    ASSERT_TRUE(doc) << json.out;
+    const test::Json& d = *doc;
+    EXPECT_EQ(d["profiles"][0]["keys"].size(), 2u);
+    EXPECT_EQ(d["profiles"][1]["keys"][0]["key"].str(), "G3");
+    EXPECT_EQ(d["profiles"][1]["keys"][0]["bank"].str(), "B");
+    EXPECT_EQ(d["profiles"][1]["keys"][0]["target"].str(), "Quote \" macro");
+    EXPECT_EQ(d["profiles"][3]["keys"][0]["target"].str(), "Lighting on/off");
+    EXPECT_EQ(d["macros"][0]["name"].str(), "Quote \" macro");
+    EXPECT_EQ(d["macros"][0]["actions"].size(), 2u);
+    EXPECT_EQ(d["macros"][0]["actions"][1]["delayMs"].num(), 120);
+    EXPECT_EQ(d["strings"].size(), 2u);
+    EXPECT_EQ(d["strings"][0]["text"].str(), "/usr/bin/say \"hi\"\\");
+    EXPECT_EQ(d["strings"][1]["text"].str(), "line1\nline2\t\u00e9\U0001F600");
+}
+
+// Writes bytes to a file in the test folder.
+fs::path WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+void FixChecksum(std::string& bytes) {
+    unsigned sum = 0;
+    for (int i = 0; i < 31; ++i) sum += static_cast<unsigned char>(bytes[i]);
+    bytes[31] = static_cast<char>(sum & 0xFF);
+}
+
+TEST_F(CtlTest, ValidateRefusesBrokenFiles) {
+    const std::string good = DefaultProfileBytes();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int exitCode;
+        bool formatMessage;  // the language text with the path
+    };
+    std::string badMagic = good;
+    badMagic[0] = 0x47;
+    FixChecksum(badMagic);
+    std::string badChecksum = good;
+    badChecksum[31] ^= 1;
+    std::string flag1 = good;
+    flag1[30] = 1;
+    FixChecksum(flag1);
+    std::string flag2 = good;
+    flag2[30] = 2;
+    FixChecksum(flag2);
+    std::string claimsMacro = good;  // one macro promised, none present
+    claimsMacro[14] = 1;
+    const uint32_t size = 32832 + 16512;
+    std::memcpy(claimsMacro.data() + 8, &size, 4);
+    FixChecksum(claimsMacro);
+    const Case cases[] = {
+        {"good", good, 0, false},
+        {"flag 1", flag1, 0, false},
+        {"bad magic", badMagic, 1, true},
+        {"bad checksum", badChecksum, 1, true},
+        {"flag 2", flag2, 1, true},
+        {"shorter than its fileSize", claimsMacro, 1, true},
+        {"32831 bytes", good.substr(0, 32831), 1, false},
+        {"empty", "", 1, false},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = WriteBytes(dir_ / "case.fwc", c.bytes);
+        const CtlRun run = Ctl({"validate", file});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        const std::string message = "The file " + file.string() + " is not a valid Keyvane profile or backup file.";
+        EXPECT_EQ(run.err.find(message) != std::string::npos, c.formatMessage) << c.name << ": " << run.err;
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(run.err.empty()) << c.name;
+            EXPECT_EQ(Ctl({"show", file}).exitCode, 1) << c.name;
+        }
+    }
+}
+
+TEST_F(CtlTest, MisuseAndUnreadableFilesExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"validate"},
+        {"validate", "a", "b"},
+        {"validate", dir_ / "absent.fwc"},
+        {"validate", dir_},
+        {"show", dir_ / "absent.fwc"},
+        {"show", "--yaml", "x"},
+        {"new"},
+    };
+    for (const auto& args : cases) {
+        const CtlRun run = Ctl(args);
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        EXPECT_EQ(run.exitCode, 2) << line;
+        EXPECT_FALSE(run.err.empty()) << line;
+        EXPECT_EQ(run.out, "") << line;
+    }
+    EXPECT_EQ(Ctl({"help"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace keyvane

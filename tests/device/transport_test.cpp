@@ -1,0 +1,173 @@
+#include <cstring>
+#include <thread>
+
+#include "device/command_set.h"
+#include "device_test_fixture.h"
+#include "platform/window_messages.h"
+
+namespace keyvane::test {
+namespace {
+
+class Transport : public DeviceLinkTest {};
+
+struct RetryCase {
+    const char* name;
+    std::function<void(vkbd::FaultInjector&)> inject;
+    int result;  // of OpenSession
+    size_t sends;
+};
+
+TEST_F(Transport, RetriesLostMismatchedAndMarkedAnswers) {
+    const RetryCase cases[] = {
+        {"clean", [](vkbd::FaultInjector&) {}, 1, 1},
+        {"one lost answer", [](vkbd::FaultInjector& f) { f.LoseAnswers(1); }, 1, 2},
+        {"two wrong command bytes", [](vkbd::FaultInjector& f) { f.WrongCommand(2); }, 1, 3},
+        {"three wrong command bytes", [](vkbd::FaultInjector& f) { f.WrongCommand(3); }, -2, 3},
+        {"two refusals, then clean", [](vkbd::FaultInjector& f) { f.Busy(0xFE, 2); }, 1, 3},
+        {"three busy markers", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 3); }, ResultBusy, 3},
+        {"three refusals", [](vkbd::FaultInjector& f) { f.Busy(0xFE, 3); }, ResultRefused, 3},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        faults([&](vkbd::FaultInjector& f) {
+            f.Clear();
+            c.inject(f);
+        });
+        keyboard.clearReceived();
+        EXPECT_EQ(OpenSession(), c.result);
+        EXPECT_EQ(keyboard.receivedCount(), c.sends);
+    }
+}
+
+TEST_F(Transport, ThreeMarkedAnswersHandTheLastOneToTheCaller) {
+    faults([](vkbd::FaultInjector& f) { f.Busy(0xFF, 3); });
+    const Report request = PadReport(std::array<uint8_t, 4>{0x04, 0x01, 0x00, 0x01});
+    Report answer{};
+    size_t length = 99;
+    EXPECT_EQ(Exchange(request, answer, length), 1);
+    EXPECT_EQ(length, kReportSize);
+    EXPECT_EQ(answer[3], 0x01);
+    EXPECT_EQ(answer[7], 0xFF);
+}
+
+TEST_F(Transport, PadsShortRequestsAndCutsLongOnes) {
+    std::vector<uint8_t> shortRequest{0x04, 0x04, 0x00, 0x01};
+    std::vector<uint8_t> longRequest(80, 0x11);
+    longRequest[3] = 0x01;
+    Report answer{};
+    size_t length = 0;
+    Exchange(shortRequest, answer, length);
+    Exchange(longRequest, answer, length);
+    // Neither carries a checksum, so the keyboard refuses each one three times.
+    auto sent = keyboard.received();
+    ASSERT_EQ(sent.size(), 6u);
+    Report padded{};
+    std::copy(shortRequest.begin(), shortRequest.end(), padded.begin());
+    EXPECT_EQ(sent.front(), padded);
+    EXPECT_EQ(sent.back()[63], 0x11);
+}
+
+TEST_F(Transport, NoKeyboardSendsNothingAndRefusedReportIsNotRetried) {
+    keyboard.unplug();
+    keyboard.drain();
+    keyboard.clearReceived();
+    EXPECT_EQ(OpenSession(), 0);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+
+    keyboard.plug();
+    keyboard.drain();
+    UsbGateBinding refusing = Gate();
+    refusing.RequestWriteOne = [](const UsbGateDeviceMatch*, UsbGateCallback, uint32_t, const uint8_t*, uint32_t,
+                                  UsbGateRequestTag, uint32_t*) { return 0; };
+    const UsbGateBinding kept = Gate();
+    InstallUsbGate(refusing);
+    EXPECT_EQ(OpenSession(), -1);
+    InstallUsbGate(kept);
+}
+
+TEST_F(Transport, AnswerArrivingWhileNoExchangeWaitsIsDropped) {
+    // A forged answer to "read device info" carrying 0xAA everywhere.
+    Report forged{};
+    forged.fill(0xAA);
+    forged[3] = CmdReadDeviceInfo;
+    forged[7] = 0;
+    UsbGateRegistration ctrl{USBGATE_CODE_CTRL, Device().ctrlReadId};
+    UsbGateEvent event{USBGATE_EVENT_REPORT, kReportSize, &ctrl, forged.data(), nullptr};
+    EXPECT_EQ(OnDeviceEvent(&event), 1);
+
+    DeviceInfoBlock info{};
+    ASSERT_EQ(ReadDeviceInfo(info), 1);
+    EXPECT_EQ(info.activeProfile, keyboard.memory().deviceInfo[10]);
+    EXPECT_NE(info.macroUnits, 0xAA);
+}
+
+TEST_F(Transport, ConcurrentCallersEachGetTheirOwnAnswer) {
+    faults([](vkbd::FaultInjector& f) { f.SetLatency(std::chrono::milliseconds(1)); });
+    const vkbd::Memory memory = keyboard.memory();
+    std::atomic<int> wrong{0};
+    auto reader = [&](int which) {
+        for (int i = 0; i < 15; ++i) {
+            if (which == 0) {
+                DeviceInfoBlock info{};
+                if (ReadDeviceInfo(info) != 1 ||
+                    std::memcmp(&info, memory.deviceInfo.data(), sizeof info) != 0)
+                    ++wrong;
+            } else {
+                KeyActionTable table{};
+                if (ReadKeyActions(table, 1) != 1 || table != memory.keyActions[1]) ++wrong;
+            }
+        }
+    };
+    std::thread a(reader, 0), b(reader, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Transport, RemovalWakesAWaitingExchange) {
+    faults([](vkbd::FaultInjector& f) { f.LoseAnswers(3); });
+    std::thread remover([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        keyboard.unplug();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenSession(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    remover.join();
+}
+
+TEST_F(Transport, ConsumerEventsReachTheMainWindow) {
+    keyboard.consumerEvent(0x02FF);
+    keyboard.drain();
+    EXPECT_EQ(keyboard.memory().status[1] & 1, 1);
+    EXPECT_EQ(CurrentGBank(), 1);
+    keyboard.consumerEvent(0x02FF);
+    keyboard.consumerEvent(0x0401);
+    keyboard.consumerEvent(0x1811);
+    keyboard.consumerEvent(0x1810);
+    keyboard.consumerEvent(0x1801);
+    keyboard.drain();
+    WaitForDeviceWorkers();
+
+    EXPECT_EQ(CurrentGBank(), 0);
+    EXPECT_EQ(keyboard.memory().status[1] & 1, 0);
+    EXPECT_EQ(ui.banksShown, (std::vector<int>{1, 0}));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].msg, MSG_BANK);
+    EXPECT_EQ(ui.messages[0].wParam, CODE_BANK);
+    EXPECT_EQ(ui.timersStarted, (std::vector<uint32_t>{TIMER_LIGHTING_REFRESH}));
+    EXPECT_EQ(ui.trayIcons, (std::vector<int>{ICON_SIGNALLED, ICON_NO_KEYBOARD}));
+}
+
+TEST_F(Transport, ShortConsumerReportIsIgnored) {
+    const uint8_t one[1] = {0xFF};
+    UsbGateRegistration cons{USBGATE_CODE_CONS, 0};
+    UsbGateReport report{1, 0, one};
+    UsbGateEvent event{USBGATE_EVENT_REPORT, 0, &cons, nullptr, &report};
+    EXPECT_EQ(OnDeviceEvent(&event), 1);
+    EXPECT_EQ(CurrentGBank(), 0);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace keyvane::test

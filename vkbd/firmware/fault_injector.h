@@ -1,0 +1,48 @@
+#pragma once
+// Faults a test can inject into the virtual keyboard's answers: lost answers, answers with a wrong
+// command byte, busy markers, latency, and an unplug after a number of reports.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace keyvane::vkbd {
+
+// What happens to the answer of one command.
+struct AnswerFaults {
+    bool lose = false;                       // the command is carried out, its answer never sent
+    bool wrongCommand = false;               // the command is carried out, its answer names another command
+    std::optional<std::uint8_t> busyMarker;  // the command is not carried out; the answer carries the marker
+};
+
+class FaultInjector {
+  public:
+    // Each count applies to the next n answers; counts run side by side.
+    void LoseAnswers(unsigned n) { lose_ = n; }
+    void WrongCommand(unsigned n) { wrongCommand_ = n; }
+    void Busy(std::uint8_t marker, unsigned n) {
+        busyMarker_ = marker;
+        busy_ = n;
+    }
+    void SetLatency(std::chrono::milliseconds latency) { latency_ = latency; }
+    // Unplugs once n more reports have reached the keyboard (the n-th is still handled).
+    void UnplugAfter(unsigned n) { unplugAfter_ = n; }
+    void Clear() { *this = FaultInjector{}; }
+
+    std::chrono::milliseconds latency() const { return latency_; }
+    std::optional<unsigned> unplugAfter() const { return unplugAfter_; }
+
+    // The faults of the next answer; uses them up.
+    AnswerFaults TakeAnswerFaults();
+    // Counts one report received by the keyboard; true when the unplug fault falls due with it.
+    bool CountReport();
+
+  private:
+    unsigned lose_ = 0;
+    unsigned wrongCommand_ = 0;
+    unsigned busy_ = 0;
+    std::uint8_t busyMarker_ = 0xFF;
+    std::chrono::milliseconds latency_{0};
+    std::optional<unsigned> unplugAfter_;
+};
+
+}  // namespace keyvane::vkbd
