@@ -15,6 +15,7 @@
 #include "model/key_button_map.h"
 #include "model/key_table.h"
 #include "device/device_state.h"
+#include "device/keyboard_copy.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
 #include "platform/paths.h"
@@ -47,6 +48,9 @@ intptr_t CKeyvaneDlg::handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
             break;
         case MSG_INIT:
             if (wParam == CODE_INIT) completeStartup();
+            break;
+        case MSG_PROFILE:
+            if (wParam == CODE_PROFILE) onKeyboardProfile();
             break;
         case MSG_LANGUAGE:
             if (wParam == CODE_LANGUAGE) applyLanguage(static_cast<int>(lParam));
@@ -152,6 +156,22 @@ void CKeyvaneDlg::onExit() {
     ShutdownSequence();
     AutomationLog("exit");
     if (onEnded) onEnded(2);
+}
+
+void CKeyvaneDlg::onKeyboardProfile() {
+    // The keyboard's configuration becomes the working configuration, Apply left disabled.
+    ReloadFromKeyboard(false);
+    const int active = Device().activeProfile.load();
+    if (active >= 0 && active <= 2) {
+        static constexpr int profileButtons[] = {1135, 1136, 1137};
+        for (int i = 0; i < 3; ++i)
+            if (CPngButton* b = button(profileButtons[i])) b->SetChecked(i == active);
+    }
+    AutomationLog("profile " + std::to_string(active));
+}
+
+void CKeyvaneDlg::setApplyEnabled(bool enabled) {
+    if (CPngButton* b = button(1006)) b->setEnabled(enabled);
 }
 
 void CKeyvaneDlg::hideWindow() {

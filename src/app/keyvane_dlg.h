@@ -63,6 +63,7 @@ public:
     // The device link's requests: the G bank in force (0 A, 1 B), the keyboard went away.
     void showGBank(int bank);
     void hideWindow();
+    void setApplyEnabled(bool enabled);
 
 private:
     void buildScreen();
@@ -71,6 +72,7 @@ private:
     void onOpen();
     void onExit();
     void completeStartup();
+    void onKeyboardProfile();
     void applyLanguage(int index);
     void createTrayIcon();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -68,6 +68,10 @@ void QtUiBridge::showGBank(int bank) {
     QMetaObject::invokeMethod(hub_, [hub = hub_, bank] { hub->showGBank(bank); }, Qt::QueuedConnection);
 }
 
+void QtUiBridge::setApplyEnabled(bool enabled) {
+    runOnUiThread([&] { hub_->setApplyEnabled(enabled); });
+}
+
 void QtUiBridge::hideMainWindow() {
     QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->hideWindow(); }, Qt::QueuedConnection);
 }

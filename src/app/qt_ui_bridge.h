@@ -24,6 +24,7 @@ public:
     bool mainDialogInitialised() const override;
     void showGBank(int bank) override;
     void hideMainWindow() override;
+    void setApplyEnabled(bool enabled) override;
 
     // From now on, calls from other threads return at once instead of waiting for the UI
     // thread, which is ending the program and may be waiting for those threads.

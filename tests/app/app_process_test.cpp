@@ -121,6 +121,9 @@ TEST_F(AppProcess, AKeyboardPresentAtStartOpensTheWindow) {
     auto app = start();
     EXPECT_TRUE(WaitUntil([&] { return logHas("shown"); })) << logText();
     EXPECT_TRUE(logHas("tray 141")) << logText();
+    // The keyboard's configuration was read into the profile cache and loaded.
+    EXPECT_TRUE(WaitUntil([&] { return logHas("profile 0"); })) << logText();
+    EXPECT_TRUE(std::filesystem::exists(root / "data" / "Pellmark" / "$Profile0"));
     EXPECT_EQ(start({"/Kill"})->wait(), 0);
     EXPECT_EQ(app->wait(), 0);
 }
