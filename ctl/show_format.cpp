@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/key_names.h"
 #include "model/lang_text.h"
+#include "model/media_keys.h"
 #include "platform/text_encoding.h"
 
 namespace keyvane::ctl {
@@ -16,8 +18,8 @@ std::string Hex(uint32_t value, int digits) {
     return text;
 }
 
-// The display name of a key code.
-std::string KeyLabel(uint16_t code) { return "key " + Hex(code, 3); }
+// The display name of a key code, as the screens show it.
+std::string KeyLabel(uint16_t code) { return KeyName(code); }
 
 const char* KindName(uint16_t kind) {
     static const char* const names[] = {"default",    "disabled",   "key",        "launch program", "play macro",
@@ -53,7 +55,7 @@ Shown Describe(const WorkingConfig& config, int block, int slot) {
         s.key = "G" + std::to_string(g % kGKeysPerBank + 1);
         s.bank = g < kGKeysPerBank ? "A" : "B";
     } else {
-        s.key = KeyLabel(static_cast<uint16_t>(slot < 0x80 ? slot : slot + 0x80));
+        s.key = KeyLabel(CodeFromSlot(static_cast<KeySlot>(slot)));
     }
     std::string part;
     switch (e.kind) {
@@ -66,7 +68,7 @@ Shown Describe(const WorkingConfig& config, int block, int slot) {
             part = LangText("KEY_PROMPT_MACRO", lang) + s.target + ")";
             break;
         case KindMultimedia:
-            s.target = "media key " + std::to_string(e.value);
+            s.target = e.value < MediaKeyList.size() ? KeyLabel(MediaKeyList[e.value].code) : "";
             part = LangText("KEY_PROMPT_MEDIA", lang) + s.target + ")";
             break;
         case KindFunction:

@@ -70,6 +70,8 @@ int CKeyvaneApp::run() {
 
 bool CKeyvaneApp::startSequence() {
     CKeyvaneDlg& dlg = *dialog_;
+    // The skin and the screen; a background or shape that cannot be loaded ends the process.
+    dlg.OnInitDialog();
     Device().activeProfile = -1;
     Device().suppressAutoShow = suppressAutoShow_ ? 1 : 0;
 

@@ -1,14 +1,19 @@
 #include "app/keyvane_dlg.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 
 #include "app/automation_log.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
+#include "controls/png_button.h"
+#include "controls/skin_placement.h"
+#include "model/key_button_map.h"
+#include "model/key_table.h"
 #include "device/device_state.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
@@ -22,7 +27,9 @@ constexpr int kTrayIconId = 140;
 QString Text(const char* key) { return QString::fromStdString(LangText(key, CurrentLanguageIndex())); }
 }  // namespace
 
-CKeyvaneDlg::CKeyvaneDlg() : bridge_(std::make_unique<QtUiBridge>(this)) {
+CKeyvaneDlg::CKeyvaneDlg()
+    : CBaseDialog(102, nullptr, ProgramFolder() / kMainLayout, (ProgramFolder() / kMainLayout).parent_path()),
+      bridge_(std::make_unique<QtUiBridge>(this)) {
     // No taskbar button until Open gives it one.
     setWindowFlag(Qt::Tool, true);
     setWindowIcon(ProgramIcon(ICON_NO_KEYBOARD));
@@ -74,7 +81,71 @@ void CKeyvaneDlg::onOpen() {
     raise();
     activateWindow();
     AutomationLog("shown");
+    writeScreenshotIfAsked();
 }
+
+void CKeyvaneDlg::writeScreenshotIfAsked() {
+    // Without a display (scripts/run offscreen) the window is written to a picture instead.
+    const char* file = std::getenv("KEYVANE_SCREENSHOT");
+    if (!file || !*file) return;
+    const QString path = QString::fromLocal8Bit(file);
+    QTimer::singleShot(300, this, [this, path] {
+        if (grab().save(path)) {
+            AutomationLog("screenshot " + path.toStdString());
+            std::printf("Keyvane's window: %s\n", path.toLocal8Bit().constData());
+            std::fflush(stdout);
+        }
+    });
+}
+
+bool CKeyvaneDlg::OnInitDialog() {
+    CBaseDialog::OnInitDialog();
+    if (!screenBuilt_) buildScreen();
+    return true;
+}
+
+CPngButton* CKeyvaneDlg::addButton(int id, const std::string& skinKey) {
+    auto* b = new CPngButton(this, id);
+    PlaceImageButton(b, layout(), "BUTTONINFO", skinKey, mainPictures_);
+    RegisterControl(id, b);
+    return b;
+}
+
+CPngButton* CKeyvaneDlg::button(int id) const { return qobject_cast<CPngButton*>(Control(id)); }
+
+void CKeyvaneDlg::buildScreen() {
+    screenBuilt_ = true;
+    mainPictures_.Load(ProgramFolder(), state_files::kMain, size());
+    for (const KeyButton& key : KeyButtonMap) addButton(key.controlId, KeySkinKey(SlotFromCode(key.code)));
+    for (size_t n = 0; n < GButtonControlIds.size(); ++n)
+        addButton(GButtonControlIds[n], GButtonSkinKey(static_cast<int>(n) + 1));
+    addButton(FnButtonControlId, "KEY_FN");
+    struct Command {
+        int id;
+        const char* skinKey;
+    };
+    static constexpr Command commands[] = {
+        {1135, "FUNC_PROFILE1"}, {1136, "FUNC_PROFILE2"}, {1137, "FUNC_PROFILE3"}, {1005, "FUNC_PROFILES"},
+        {1007, "FUNC_MACRO"},    {1138, "FUNC_DEFAULT"},  {1006, "CONTROL2_APPLY"}, {1, "CONTROL_OK"},
+        {2, "CONTROL_CANCEL"},   {1122, "CONTROL_HELP"},  {1123, "CONTROL_MINIMIZE"}, {1124, "CONTROL_CLOSE"},
+        {1139, "CONTROL_MENU"},
+    };
+    for (const Command& c : commands) {
+        CPngButton* b = addButton(c.id, c.skinKey);
+        b->SetCaptionStyle(true, 9, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
+                           DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    connect(button(1), &QAbstractButton::clicked, this, [this] { OnOK(); });
+    connect(button(2), &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    connect(button(1122), &QAbstractButton::clicked, this, [this] { onHelp(); });
+    connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
+    connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
+    button(1006)->setEnabled(false);  // nothing to apply yet
+}
+
+void CKeyvaneDlg::OnOK() { hideWindow(); }
+
+void CKeyvaneDlg::OnCancel() { hideWindow(); }
 
 void CKeyvaneDlg::onExit() {
     hideWindow();
@@ -104,7 +175,18 @@ void CKeyvaneDlg::completeStartup() {
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
-    setWindowTitle(QString::fromStdString(LangText("MAIN_CAPTION", index)));
+    auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
+    setWindowTitle(text("MAIN_CAPTION"));
+    static constexpr std::pair<int, const char*> captions[] = {
+        {1135, "PROFILE_1"},     {1136, "PROFILE_2"}, {1137, "PROFILE_3"},      {1007, "PROFILE_MACRO"},
+        {1138, "PROFILE_DEFAULT"}, {1, "PROFILE_OK"},  {2, "PROFILE_CANCLE"},   {1006, "PROFILE_APPLY"},
+    };
+    for (const auto& [id, key] : captions)
+        if (CPngButton* b = button(id)) b->setText(text(key));
+    static constexpr std::pair<int, const char*> tips[] = {
+        {1122, "MAIN_HELP_PROMPT"}, {1123, "MAIN_MINIMIZE_PROMPT"}, {1139, "MAIN_MENU_PROMPT"}, {1124, "MAIN_CLOSE_PROMPT"}};
+    for (const auto& [id, key] : tips)
+        if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     if (tray_) tray_->setToolTip(QString::fromStdString(LangText("KEYBOARD_TRAY_DESC", index)));
 }
 
@@ -192,12 +274,6 @@ int CKeyvaneDlg::ShutdownSequence() {
     }
     trayIconNumber_ = 0;
     return 1;
-}
-
-void CKeyvaneDlg::closeEvent(QCloseEvent* event) {
-    // Closing the window hides it; the program lives on in the tray until Exit.
-    event->ignore();
-    hideWindow();
 }
 
 }  // namespace keyvane

@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+
+#include "controls/base_dialog.h"
+#include "controls/skin_image_set.h"
 
 class QMenu;
 
@@ -17,7 +19,9 @@ namespace keyvane {
 
 class QtUiBridge;
 
-class CKeyvaneDlg : public QWidget {
+class CPngButton;
+
+class CKeyvaneDlg : public CBaseDialog {
 public:
     CKeyvaneDlg();
     ~CKeyvaneDlg() override;
@@ -39,6 +43,14 @@ public:
 
     bool initialised() const { return initialised_; }
 
+    // The skin and the screen: background, shape, and every key, G and command button placed
+    // and pictured from Skins/Main.ini. Built once; later showings only renew the skin.
+    bool OnInitDialog() override;
+    // OK and Cancel hide the window: the program lives on in the tray.
+    void OnOK() override;
+    void OnCancel() override;
+    CPngButton* button(int id) const;
+
     // Runs when the program is about to end (Exit, MSG_KILL): closes the secondary dialogs,
     // removes the tray icon and frees the configuration. Returns 1.
     int ShutdownSequence();
@@ -52,10 +64,10 @@ public:
     void showGBank(int bank);
     void hideWindow();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    void buildScreen();
+    CPngButton* addButton(int id, const std::string& skinKey);
+    void writeScreenshotIfAsked();
     void onOpen();
     void onExit();
     void completeStartup();
@@ -75,6 +87,8 @@ private:
     int busyFrame_ = 0;
     std::map<uint32_t, QTimer*> timers_;
     QPointer<QWidget> aboutDialog_;
+    SkinImageSet mainPictures_;
+    bool screenBuilt_ = false;
 };
 
 }  // namespace keyvane

@@ -34,7 +34,7 @@ class CBitmapSlider : public QWidget {
     int PixelOfPosition(int position) const;
     int PositionOfPixel(int pixel) const;
 
-  signals:
+  Q_SIGNALS:
     void sliderMessage(int controlId, int position);
 
   protected:
@@ -51,7 +51,7 @@ class CBitmapSlider : public QWidget {
     int Length() const { return vertical_ ? height() : width(); }
     int Along(const QPointF& point) const;
     void MoveTo(int position);
-    void Notify() { emit sliderMessage(controlId_, position_); }
+    void Notify() { Q_EMIT sliderMessage(controlId_, position_); }
 
     int controlId_;
     int minimum_ = 0;

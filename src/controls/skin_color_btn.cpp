@@ -93,7 +93,7 @@ void CSkinColorBtn::ShowPopup() {
         const QColor colour = colours[i];
         connect(cell, &QToolButton::clicked, &popup, [this, colour, &popup] {
             SetColour(colour);
-            emit colourChanged(colour);
+            Q_EMIT colourChanged(colour);
             popup.close();
         });
         layout->addWidget(cell, i / columns_, i % columns_);
@@ -106,7 +106,7 @@ void CSkinColorBtn::ShowPopup() {
             const QColor chosen = QColorDialog::getColor(ShownColour(), this);
             if (chosen.isValid()) {
                 SetColour(chosen);
-                emit colourChanged(chosen);
+                Q_EMIT colourChanged(chosen);
             }
         });
     }

@@ -25,7 +25,7 @@ class CSkinColorBtn : public QPushButton {
     // The pop-up's palette, as it is laid out in rows of the column count.
     static const QList<QColor>& PaletteColours();
 
-  signals:
+  Q_SIGNALS:
     void colourChanged(const QColor& colour);
 
   protected:

@@ -247,6 +247,7 @@ TEST(SkinsFolderTest, EveryPictureExists) {
     for (int i = 1; i <= kBusyBitmapCount; ++i) bitmaps.push_back(BusyBitmapName(i));
     for (const std::string& name : bitmaps)
         EXPECT_FALSE(LoadSkinImage(kProgram / "Skins" / name).isNull()) << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(kProgram / "Help/index.html"));
     for (int icon : {128, 141, 142}) {
         EXPECT_FALSE(LoadSkinImage(kProgram / "Icons" / ("icon" + std::to_string(icon) + ".png")).isNull())
             << icon;

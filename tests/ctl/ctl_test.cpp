@@ -133,6 +133,9 @@ TEST_F(CtlTest, ShowListsAssignmentsMacrosAndStringsAndJsonEscapesThem) {
     const CtlRun text = Ctl({"show", file});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("Profile block 1: 1 assigned"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  Enter – reassigned (key: A) [key]\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("    A↓ 50\n    A  ↑ 120\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("block 0 F1 (launch program): "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("bank B G3 – reassigned (macro: Quote \" macro)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("macro 4 \"Quote \\\" macro\", cycles 1, 2 actions"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Strings: 2"), std::string::npos) << text.out;
