@@ -24,6 +24,8 @@ using CommandGroup = std::span<const Command> (*)();
 
 // Profile files: new, validate, show (file_commands.cpp).
 std::span<const Command> FileCommands();
+// The keyboard: info, read, write, profile (keyboard_commands.cpp).
+std::span<const Command> KeyboardCommands();
 
 // Prints "keyvane-ctl: message" to standard error and returns exitCode.
 int Fail(int exitCode, std::string_view message);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr CommandGroup kGroups[] = {
     FileCommands,
+    KeyboardCommands,
 };
 
 void PrintHelp(std::FILE* out) {

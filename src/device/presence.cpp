@@ -21,7 +21,8 @@ ThreadGroup connectionThreads;
 OrderedTurns connectionTurns;
 std::atomic<bool> stopConnections{false};
 
-// Arrival: what the system needs from the keyboard before the main window loads it.
+}  // namespace
+
 void ReadKeyboardBasics() {
     KeyActionTable defaults{};
     if (ReadDefaultKeyActions(defaults) == 1) {
@@ -33,8 +34,6 @@ void ReadKeyboardBasics() {
     DeviceInfoBlock info{};
     if (ReadDeviceInfo(info) == 1) Device().macroCapacity = MacroCapacityOf(info);
 }
-
-}  // namespace
 
 int DeviceCount() {
     const UsbGateBinding& gate = Gate();

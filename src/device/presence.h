@@ -13,6 +13,10 @@ int DeviceCount();
 // the calls and run one after another, so each sees the state the previous one left.
 void StartConnectionSequence(int count);
 
+// What an arrival reads from the keyboard: its default key actions (kept when the read fails,
+// which "MAIN_DEFAULT_MATRIX_PROMPT" reports) and its macro capacity.
+void ReadKeyboardBasics();
+
 // The connection sequence itself, on the calling thread.
 void RunConnectionSequence(int count);
 

@@ -70,12 +70,14 @@ TEST_F(Transport, PadsShortRequestsAndCutsLongOnes) {
 TEST_F(Transport, NoKeyboardSendsNothingAndRefusedReportIsNotRetried) {
     keyboard.unplug();
     keyboard.drain();
+    WaitForConnectionSequences();
     keyboard.clearReceived();
     EXPECT_EQ(OpenSession(), 0);
     EXPECT_EQ(keyboard.receivedCount(), 0u);
 
     keyboard.plug();
     keyboard.drain();
+    WaitForConnectionSequences();
     UsbGateBinding refusing = Gate();
     refusing.RequestWriteOne = [](const UsbGateDeviceMatch*, UsbGateCallback, uint32_t, const uint8_t*, uint32_t,
                                   UsbGateRequestTag, uint32_t*) { return 0; };

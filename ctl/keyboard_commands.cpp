@@ -1,0 +1,127 @@
+// Commands on the keyboard, through libUsbGate.so as the program uses it: info, read, write,
+// profile.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "ctl_command.h"
+#include "device/active_profile.h"
+#include "device/command_set.h"
+#include "device/device_state.h"
+#include "device/keyboard_copy.h"
+#include "device/presence.h"
+#include "device/transport.h"
+#include "device/usbgate_binding.h"
+#include "model/lang_text.h"
+#include "model/working_config.h"
+#include "platform/paths.h"
+
+namespace keyvane::ctl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The device link for the length of one command.
+class KeyboardSession {
+public:
+    // Binds the library and starts the device link; nothing more when no keyboard is present.
+    KeyboardSession() {
+        if (BindUsbGate() != BindResult::Bound) return;
+        bound_ = true;
+        // The keyboard present now is the one this command works with; the device-set change
+        // the library reports for it needs no connection sequence.
+        Device().connectedCount = DeviceCount();
+        Device().suppressAutoShow = 1;
+        StartDeviceLink();
+        if (Device().connectedCount > 0) ReadKeyboardBasics();
+    }
+    ~KeyboardSession() {
+        if (bound_) StopDeviceLink();
+    }
+    KeyboardSession(const KeyboardSession&) = delete;
+    KeyboardSession& operator=(const KeyboardSession&) = delete;
+
+    // The exit code when the keyboard cannot be reached, else nothing.
+    std::optional<int> unreachable() const {
+        if (!bound_) return Fail(kExitFailed, "cannot load libUsbGate.so from " + ProgramFolder().string());
+        if (Device().connectedCount == 0) return Fail(kExitFailed, LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()));
+        return std::nullopt;
+    }
+
+private:
+    bool bound_ = false;
+};
+
+int RunInfo(Arguments args);
+int RunRead(Arguments args);
+int RunWrite(Arguments args);
+int RunProfile(Arguments args);
+
+constexpr Command kCommands[] = {
+    {"info", "", "show the keyboard's active profile, macro capacity and lighting effects", RunInfo},
+    {"read", "FILE", "copy every profile and the macros of the keyboard into a profile file", RunRead},
+    {"write", "FILE", "write every profile and the macros of a profile file to the keyboard", RunWrite},
+    {"profile", "[0|1|2]", "show, or set, the keyboard's active profile", RunProfile},
+};
+
+int RunInfo(Arguments args) {
+    if (!args.empty()) return Misuse(kCommands[0]);
+    KeyboardSession session;
+    if (auto failed = session.unreachable()) return *failed;
+    DeviceInfoBlock info{};
+    if (ReadDeviceInfo(info) != 1) return Fail(kExitFailed, "the keyboard does not answer");
+    std::printf("active profile: %d\n", info.activeProfile);
+    std::printf("macro capacity: %u bytes\n", MacroCapacityOf(info));
+    std::printf("effects:");
+    for (uint8_t effect : info.effects)
+        if (effect) std::printf(" %d", effect);
+    std::printf("\n");
+    return kExitOk;
+}
+
+int RunRead(Arguments args) {
+    if (args.size() != 1) return Misuse(kCommands[1]);
+    KeyboardSession session;
+    if (auto failed = session.unreachable()) return *failed;
+    const fs::path file(args[0]);
+    if (ReadKeyboardToFile(file) != 1) return Fail(kExitFailed, "cannot read the keyboard into " + file.string());
+    return kExitOk;
+}
+
+int RunWrite(Arguments args) {
+    if (args.size() != 1) return Misuse(kCommands[2]);
+    const fs::path file(args[0]);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return Fail(kExitUsage, "cannot open " + file.string());
+    KeyboardSession session;
+    if (auto failed = session.unreachable()) return *failed;
+    if (RestoreFromFile(file) != 1) return Fail(kExitFailed, "cannot write " + file.string() + " to the keyboard");
+    return kExitOk;
+}
+
+int RunProfile(Arguments args) {
+    if (args.size() > 1) return Misuse(kCommands[3]);
+    int index = -1;
+    if (args.size() == 1) {
+        if (args[0] != "0" && args[0] != "1" && args[0] != "2") return Misuse(kCommands[3]);
+        index = args[0][0] - '0';
+    }
+    KeyboardSession session;
+    if (auto failed = session.unreachable()) return *failed;
+    if (index < 0) {
+        const int active = GetActiveProfile();
+        if (active < 0) return Fail(kExitFailed, "the keyboard does not answer");
+        std::printf("%d\n", active);
+        return kExitOk;
+    }
+    if (SetActiveProfile(index) != 1) return Fail(kExitFailed, "cannot set the active profile");
+    return kExitOk;
+}
+
+}  // namespace
+
+std::span<const Command> KeyboardCommands() { return kCommands; }
+
+}  // namespace keyvane::ctl

@@ -1,0 +1,86 @@
+// keyvane-ctl's keyboard commands as a process, through libUsbGate.so, against keyvane-vkbd.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "vkbd_process.h"
+
+extern char** environ;
+
+namespace keyvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CtlRun {
+    int exitCode;
+    std::string out;
+};
+
+class CtlKeyboard : public ::testing::Test {
+protected:
+    CtlRun ctl(std::vector<std::string> args) {
+        args.insert(args.begin(), KEYVANE_CTL);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = folder / "stdout";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return {-1, ""};
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+
+    TempFolder folder;
+    ScopedEnv backends{"USBGATE_BACKENDS", "virtual"};
+    ScopedEnv virtualDir{"USBGATE_VIRTUAL_DIR", (folder / "virtual").string()};
+    ScopedEnv dataHome{"XDG_DATA_HOME", folder.path().string()};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", folder.path().string()};
+};
+
+TEST_F(CtlKeyboard, ProfileReadAndWrite) {
+    fs::create_directories(folder / "virtual");
+    EXPECT_EQ(ctl({"profile"}).exitCode, 1);  // no keyboard
+
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+    EXPECT_EQ(ctl({"profile", "3"}).exitCode, 2);
+    EXPECT_EQ(ctl({"profile", "2"}).exitCode, 0);
+    EXPECT_EQ(ctl({"profile"}).out, "2\n");
+
+    const CtlRun info = ctl({"info"});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_NE(info.out.find("active profile: 2"), std::string::npos);
+    EXPECT_NE(info.out.find("macro capacity: 4096 bytes"), std::string::npos);
+    EXPECT_NE(info.out.find(" 254"), std::string::npos);
+
+    const std::string file = (folder / "kb.fwc").string();
+    EXPECT_EQ(ctl({"read", file}).exitCode, 0);
+    EXPECT_EQ(ctl({"validate", file}).exitCode, 0);
+    const int before = keyboard.CommandsReceived();
+    EXPECT_EQ(ctl({"write", file}).exitCode, 0);
+    // Open, one macro memory packet, three tables of six packets, close.
+    EXPECT_GE(keyboard.CommandsReceived() - before, 21);
+    EXPECT_EQ(ctl({"write", (folder / "missing.fwc").string()}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace keyvane::test
