@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "app/about_dlg.h"
 #include "app/automation_log.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
@@ -14,6 +15,7 @@
 #include "controls/skin_placement.h"
 #include "model/key_button_map.h"
 #include "model/key_table.h"
+#include "model/working_config.h"
 #include "device/device_state.h"
 #include "device/keyboard_copy.h"
 #include "device/transport.h"
@@ -52,6 +54,9 @@ intptr_t CKeyvaneDlg::handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
         case MSG_PROFILE:
             if (wParam == CODE_PROFILE) onKeyboardProfile();
             break;
+        case MSG_BANK:
+            if (wParam == CODE_BANK) showAssignedGButtons();
+            break;
         case MSG_LANGUAGE:
             if (wParam == CODE_LANGUAGE) applyLanguage(static_cast<int>(lParam));
             break;
@@ -68,7 +73,7 @@ intptr_t CKeyvaneDlg::handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
 void CKeyvaneDlg::onCommand(int id) {
     switch (id) {
         case CMD_OPEN: onOpen(); break;
-        case CMD_ABOUT: break;
+        case CMD_ABOUT: onAbout(); break;
         case CMD_EXIT: onExit(); break;
         default: break;
     }
@@ -158,6 +163,31 @@ void CKeyvaneDlg::onExit() {
     if (onEnded) onEnded(2);
 }
 
+void CKeyvaneDlg::onAbout() {
+    if (!aboutDialog_) aboutDialog_ = new CAboutDlg(this);
+    aboutDialog_->show();
+    aboutDialog_->raise();
+    AutomationLog("about");
+}
+
+void CKeyvaneDlg::showAssignedGButtons() {
+    // A G button looks assigned when its key in the active profile, in the bank in force, does
+    // something other than its factory action. Before a profile was read no block belongs to
+    // the keyboard, and every G button shows unassigned.
+    const int profile = Device().activeProfile.load();
+    const int bank = CurrentGBank();
+    std::lock_guard lock(workingLock);
+    const ConfigImage* image = Working().image.get();
+    int assigned = 0;
+    for (size_t n = 0; n < GButtonControlIds.size(); ++n) {
+        const KeySlot slot = GKeySlot(bank, static_cast<int>(n) + 1);
+        const bool on = image && profile >= 0 && profile <= 2 && image->entries[EntryIndex(profile, slot)].kind != 0;
+        if (CPngButton* b = button(GButtonControlIds[n])) b->SetChecked(on);
+        assigned += on ? 1 : 0;
+    }
+    AutomationLog("gbuttons " + std::to_string(assigned));
+}
+
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
@@ -195,6 +225,7 @@ void CKeyvaneDlg::completeStartup() {
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
+    if (aboutDialog_) static_cast<CAboutDlg*>(aboutDialog_.data())->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {

@@ -73,6 +73,8 @@ private:
     void onExit();
     void completeStartup();
     void onKeyboardProfile();
+    void onAbout();
+    void showAssignedGButtons();
     void applyLanguage(int index);
     void createTrayIcon();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -128,6 +128,25 @@ TEST_F(AppProcess, AKeyboardPresentAtStartOpensTheWindow) {
     EXPECT_EQ(app->wait(), 0);
 }
 
+TEST_F(AppProcess, KeyboardEventsReachTheBankDisplayAndTheTray) {
+    auto keyboard = plugKeyboard();
+    auto app = start({"/Start"});
+    ASSERT_TRUE(WaitUntil([&] { return logHas("profile 0"); })) << logText();
+    auto ctl = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {kProgramDir + "/keyvane-vkbd", "--dir", (root / "vkbd").string(), "ctl"});
+        return ChildProcess(args, env()).wait();
+    };
+    EXPECT_EQ(ctl({"gbank"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return logHas("bank B"); })) << logText();
+    EXPECT_TRUE(logHas("gbuttons 0")) << "a factory profile has no assigned G key";
+    EXPECT_EQ(ctl({"event", "0x1811"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return logHas("tray 142"); })) << logText();
+    EXPECT_EQ(ctl({"event", "0x1810"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return logText().rfind("tray 141") > logText().find("tray 142"); })) << logText();
+    EXPECT_EQ(start({"/Kill"})->wait(), 0);
+    EXPECT_EQ(app->wait(), 0);
+}
+
 TEST_F(AppProcess, WithoutTheHidLibraryTheProgramEndsSilently) {
     // A program folder holding the program alone.
     std::filesystem::create_directories(root / "prog");
