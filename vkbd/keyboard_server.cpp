@@ -1,9 +1,12 @@
 #include "keyboard_server.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A delayed answer's timer wakes the loop this long before the answer is due, and the loop waits
+// out the rest awake: waking from a timer takes tens of microseconds, often more on a busy machine.
+constexpr Clock::duration kWakeAheadOfDue = std::chrono::microseconds(100);
+// The scheduler slice asked for: the loop runs for microseconds at a time, and a short slice lets
+// it preempt busier processes when a report arrives or an answer falls due.
+constexpr std::uint64_t kSchedulerSliceNs = 100'000;
+
 // Longest control request or reply; a dump of the largest macro memory fits well inside.
 constexpr std::size_t kMaxControlRequest = 4096;
 // How long a control client may take to send its request once connected.
@@ -35,6 +45,45 @@ std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long 
     unsigned long value = std::strtoul(text.c_str(), &end, 0);
     if (errno != 0 || *end != '\0' || value > max) return std::nullopt;
     return value;
+}
+
+// When a packet reached the socket, from the receive time the kernel attaches to it (SO_TIMESTAMPNS,
+// on the real-time clock) moved onto the steady clock; now when the packet carries none.
+Clock::time_point ArrivalTime(msghdr& message) {
+    const Clock::time_point now = Clock::now();
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec received{};
+        std::memcpy(&received, CMSG_DATA(c), sizeof received);
+        timespec realNow{};
+        ::clock_gettime(CLOCK_REALTIME, &realNow);
+        const auto age = std::chrono::seconds(realNow.tv_sec - received.tv_sec) +
+                         std::chrono::nanoseconds(realNow.tv_nsec - received.tv_nsec);
+        // A negative or implausibly old age means the real-time clock was set in between.
+        if (age < Clock::duration::zero() || age > std::chrono::seconds(1)) return now;
+        return now - std::chrono::duration_cast<Clock::duration>(age);
+    }
+    return now;
+}
+
+// Asks for kSchedulerSliceNs as this process's slice of the normal scheduling class. Kernels that
+// do not know per-task slices refuse, and the process keeps the default one.
+void RequestShortSchedulerSlice() {
+    // The kernel's struct sched_attr; its header clashes with <sched.h>.
+    struct {
+        std::uint32_t size;
+        std::uint32_t policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime;
+        std::uint64_t deadline;
+        std::uint64_t period;
+    } attributes{};
+    attributes.size = sizeof attributes;
+    attributes.policy = SCHED_OTHER;
+    attributes.runtime = kSchedulerSliceNs;
+    ::syscall(SYS_sched_setattr, 0, &attributes, 0);
 }
 
 const char* InterfaceName(std::uint8_t wireInterface) {
@@ -59,6 +108,7 @@ KeyboardServer::KeyboardServer(const Options& options, Memory memory)
 
 KeyboardServer::~KeyboardServer() {
     Unplug();
+    if (stateOnlyInCache_) SaveState(StateFlush::kToDisk);
     if (controlFd_ >= 0) {
         ::close(controlFd_);
         ::unlink(controlPath_.c_str());
@@ -68,6 +118,10 @@ KeyboardServer::~KeyboardServer() {
 
 bool KeyboardServer::Start(std::string& error) {
     if (!options_.traceFile.empty() && !trace_.Open(options_.traceFile, error)) return false;
+
+    // Answers are due at exact instants; the default timer slack would add up to 50 µs to each.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    RequestShortSchedulerSlice();
 
     // A vanished client must not end the process; SIGINT and SIGTERM arrive through the poll loop.
     ::signal(SIGPIPE, SIG_IGN);
@@ -104,17 +158,24 @@ void KeyboardServer::Unplug() {
     pending_.clear();
 }
 
-void KeyboardServer::SaveState() {
+void KeyboardServer::SaveState(StateFlush flush) {
     std::string error;
-    if (!SaveStateFile(options_.stateFile, keyboard_.memory(), error)) {
+    if (!SaveStateFile(options_.stateFile, keyboard_.memory(), flush, error)) {
         std::fprintf(stderr, "keyvane-vkbd: cannot save the keyboard's memory: %s\n", error.c_str());
+        return;
     }
+    stateOnlyInCache_ = flush == StateFlush::kToPageCache;
 }
 
-int KeyboardServer::PollTimeout() const {
-    if (pending_.empty()) return -1;
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().due - Clock::now());
-    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 60000));
+const timespec* KeyboardServer::PollTimeout(timespec& left) const {
+    if (pending_.empty()) return nullptr;
+    const auto wait =
+        std::max(Clock::duration::zero(), pending_.front().due - kWakeAheadOfDue - Clock::now());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    left.tv_sec = static_cast<time_t>(seconds.count());
+    left.tv_nsec =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
+    return &left;
 }
 
 int KeyboardServer::Run() {
@@ -129,10 +190,16 @@ int KeyboardServer::Run() {
             polledIds.push_back(client.id);
         }
 
-        int ready = ::poll(fds.data(), fds.size(), PollTimeout());
+        timespec left{};
+        int ready = ::ppoll(fds.data(), fds.size(), PollTimeout(left), nullptr);
         if (ready < 0 && errno != EINTR) {
             std::fprintf(stderr, "keyvane-vkbd: poll: %s\n", std::strerror(errno));
             return 1;
+        }
+        if (ready == 0) {
+            // Woken by the timer, kWakeAheadOfDue early: wait out the rest for the first answer.
+            while (!pending_.empty() && Clock::now() < pending_.front().due) {
+            }
         }
         SendDueAnswers();
         if (ready <= 0) continue;
@@ -163,6 +230,8 @@ void KeyboardServer::AcceptKeyboardClients() {
     for (;;) {
         int fd = ::accept4(keyboardFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         clients_.push_back({fd, nextClientId_++});
     }
 }
@@ -174,7 +243,14 @@ void KeyboardServer::CloseClient(std::size_t index) {
 
 void KeyboardServer::ReadKeyboardClient(std::size_t index) {
     std::uint8_t packet[USBGATE_WIRE_MAX_PACKET + 64];
-    ssize_t got = ::recv(clients_[index].fd, packet, sizeof packet, 0);
+    iovec buffer{packet, sizeof packet};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &buffer;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = ::recvmsg(clients_[index].fd, &message, 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (got <= 0) {
         CloseClient(index);
@@ -185,19 +261,20 @@ void KeyboardServer::ReadKeyboardClient(std::size_t index) {
     const std::size_t n = static_cast<std::size_t>(got) - 1;
     if (packet[0] == USBGATE_WIRE_CTRL) {
         trace_.Write(Direction::kToKeyboard, "CTRL", report, n);
-        HandleCommandReport(clientId, report, n);
+        HandleCommandReport(clientId, report, n, ArrivalTime(message));
     } else if (packet[0] == USBGATE_WIRE_STAT) {
         trace_.Write(Direction::kToKeyboard, "STAT", report, n);
         StatusOutcome outcome = keyboard_.Status(report, n);
-        if (outcome.memoryChanged) SaveState();
+        if (outcome.memoryChanged) SaveState(StateFlush::kToPageCache);
         if (outcome.unplug) Unplug();
     }
     // Packets for any other interface are not the keyboard's: ignored.
 }
 
-void KeyboardServer::HandleCommandReport(std::uint64_t clientId, const std::uint8_t* bytes, std::size_t n) {
+void KeyboardServer::HandleCommandReport(std::uint64_t clientId, const std::uint8_t* bytes, std::size_t n,
+                                         Clock::time_point arrival) {
     CommandOutcome outcome = keyboard_.Command(bytes, n);
-    if (outcome.memoryChanged) SaveState();
+    if (outcome.memoryChanged) SaveState(StateFlush::kToPageCache);
     if (outcome.bootMode) {
         // Gone to the boot loader: unplugged until "ctl plug".
         Unplug();
@@ -205,7 +282,7 @@ void KeyboardServer::HandleCommandReport(std::uint64_t clientId, const std::uint
     }
     if (outcome.answer) {
         // Answers leave in order: one never overtakes an earlier, longer-delayed one.
-        Clock::time_point due = Clock::now() + outcome.delay;
+        Clock::time_point due = arrival + outcome.delay;
         if (!pending_.empty()) due = std::max(due, pending_.back().due);
         pending_.push_back({due, clientId, *outcome.answer, outcome.unplug});
         SendDueAnswers();

@@ -1,13 +1,24 @@
 #pragma once
 // The keyvane-vkbd process: serves one VirtualKeyboard on "<name>.sock" (present exactly while the
 // keyboard is plugged in), takes commands on "<name>.ctl", keeps the state file and the trace.
+//
+// The state file is replaced atomically after every change of the memory, before the answer to the
+// report that made it is queued and before any later report or control command is handled: whoever
+// has seen that answer, or asks anything afterwards, finds the file current and whole. Those
+// rewrites stay in the page cache; the file is flushed to the disk once, when the process stops on
+// SIGINT or SIGTERM, so a crash of the whole system can lose the changes since the last start.
+//
+// An answer delayed by the latency fault is due that long after its report arrived on the socket
+// (the kernel's receive time), and leaves at that instant rather than at the next whole millisecond.
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "firmware/state_file.h"
 #include "firmware/virtual_keyboard.h"
 #include "options.h"
 #include "trace.h"
@@ -44,15 +55,17 @@ class KeyboardServer {
     void Unplug();
     void AcceptKeyboardClients();
     void ReadKeyboardClient(std::size_t index);
-    void HandleCommandReport(std::uint64_t clientId, const std::uint8_t* bytes, std::size_t n);
+    void HandleCommandReport(std::uint64_t clientId, const std::uint8_t* bytes, std::size_t n,
+                             std::chrono::steady_clock::time_point arrival);
     void SendDueAnswers();
     void SendTo(std::uint64_t clientId, const std::uint8_t* packet, std::size_t n);
     void SendEvent(std::uint16_t code);
     void CloseClient(std::size_t index);
-    void SaveState();
+    void SaveState(StateFlush flush);
     void AnswerControl(int fd);
     std::string Control(const std::vector<std::string>& words, bool& ok);
-    int PollTimeout() const;
+    // Time left until the first queued answer is due; null, so ppoll waits for ever, when none is.
+    const timespec* PollTimeout(timespec& left) const;
 
     Options options_;
     VirtualKeyboard keyboard_;
@@ -65,6 +78,7 @@ class KeyboardServer {
     std::vector<Client> clients_;
     std::uint64_t nextClientId_ = 1;
     std::deque<PendingAnswer> pending_;
+    bool stateOnlyInCache_ = false;  // saved since the last flush to the disk
 };
 
 }  // namespace keyvane::vkbd

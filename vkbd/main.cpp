@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             break;
         case StateLoad::kMissing:
             memory = FactoryMemory();
-            if (!SaveStateFile(options->stateFile, memory, error)) return Fail(error);
+            if (!SaveStateFile(options->stateFile, memory, StateFlush::kToDisk, error)) return Fail(error);
             break;
         case StateLoad::kInvalid:
             return Fail(error +

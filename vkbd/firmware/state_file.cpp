@@ -266,7 +266,8 @@ StateLoad LoadStateFile(const std::filesystem::path& file, Memory& memory, std::
     return StateLoad::kLoaded;
 }
 
-bool SaveStateFile(const std::filesystem::path& file, const Memory& memory, std::string& error) {
+bool SaveStateFile(const std::filesystem::path& file, const Memory& memory, StateFlush flush,
+                   std::string& error) {
     const std::string text = EncodeState(memory);
     std::filesystem::path temporary = file;
     temporary += ".tmp";
@@ -287,7 +288,7 @@ bool SaveStateFile(const std::filesystem::path& file, const Memory& memory, std:
         }
         written += static_cast<std::size_t>(put);
     }
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = flush == StateFlush::kToPageCache || ::fsync(fd) == 0;
     const int syncError = errno;
     const bool closed = ::close(fd) == 0;
     if (!synced || !closed) {

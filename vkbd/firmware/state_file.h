@@ -26,7 +26,14 @@ enum class StateLoad { kLoaded, kMissing, kInvalid };
 // in error, when it cannot be read or is malformed (memory is then untouched).
 StateLoad LoadStateFile(const std::filesystem::path& file, Memory& memory, std::string& error);
 
-// Writes the state file atomically: a temporary file beside it, flushed to disk, renamed over it.
-bool SaveStateFile(const std::filesystem::path& file, const Memory& memory, std::string& error);
+// Whether a save waits for the file to reach the disk. Readers see the same file either way; only
+// a crash of the whole system tells the two apart.
+enum class StateFlush { kToPageCache, kToDisk };
+
+// Writes the state file atomically: a temporary file beside it, renamed over it, so that a reader
+// always finds either the previous whole file or the new whole file. With kToDisk the temporary
+// file is flushed to the disk before the rename.
+bool SaveStateFile(const std::filesystem::path& file, const Memory& memory, StateFlush flush,
+                   std::string& error);
 
 }  // namespace keyvane::vkbd
