@@ -57,14 +57,10 @@ int CKeyvaneApp::run() {
     if (!startSequence()) return 0;
 
     serveInstanceRequests(instance_.listen());
-    int result = 0;
-    dialog_->onEnded = [&result](int code) {
-        result = code;
-        QApplication::quit();
-    };
+    // The program ends with exit code 0 however the dialog's run ended.
+    dialog_->onEnded = [](int) { QApplication::quit(); };
     QApplication::exec();
     instance_.release();
-    (void)result;
     return 0;
 }
 

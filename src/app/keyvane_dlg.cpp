@@ -26,7 +26,6 @@
 namespace keyvane {
 
 namespace {
-constexpr int kTrayIconId = 140;
 QString Text(const char* key) { return QString::fromStdString(LangText(key, CurrentLanguageIndex())); }
 }  // namespace
 
@@ -257,7 +256,6 @@ void CKeyvaneDlg::createTrayIcon() {
     tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) { onTrayActivated(r); });
     tray_->show();
-    (void)kTrayIconId;
 }
 
 void CKeyvaneDlg::prepareTrayMenu() {

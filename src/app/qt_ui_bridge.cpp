@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <memory>
 
 #include "app/automation_log.h"
 #include "app/keyvane_dlg.h"
@@ -11,13 +12,57 @@ namespace keyvane {
 
 QtUiBridge::QtUiBridge(CKeyvaneDlg* hub) : hub_(hub) {}
 
+namespace {
+
+// One call from another thread, shared with the queued function that runs it.
+struct UiCall {
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;  // its caller gave up and returned: fn must not run
+};
+
+}  // namespace
+
 template <typename Fn>
 void QtUiBridge::runOnUiThread(Fn&& fn) {
     if (QThread::currentThread() == hub_->thread()) {
         fn();
-    } else if (!shuttingDown_) {
-        QMetaObject::invokeMethod(hub_, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+        return;
     }
+    // Not a blocking queued call: a call queued before the UI thread began the shutdown, which
+    // waits for this thread, would then wait for the UI thread for ever.
+    auto call = std::make_shared<UiCall>();
+    {
+        std::lock_guard lock(callMutex_);
+        if (shuttingDown_) return;
+    }
+    QMetaObject::invokeMethod(
+        hub_,
+        [this, call, &fn] {
+            {
+                std::lock_guard lock(callMutex_);
+                if (call->abandoned) return;
+                call->started = true;
+            }
+            fn();
+            {
+                std::lock_guard lock(callMutex_);
+                call->done = true;
+            }
+            callChanged_.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(callMutex_);
+    callChanged_.wait(lock, [&] { return call->done || (shuttingDown_ && !call->started); });
+    if (!call->done) call->abandoned = true;
+}
+
+void QtUiBridge::beginShutdown() {
+    {
+        std::lock_guard lock(callMutex_);
+        shuttingDown_ = true;
+    }
+    callChanged_.notify_all();
 }
 
 intptr_t QtUiBridge::sendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {

@@ -3,7 +3,8 @@
 // on the UI thread ("send" blocks the calling thread until the handler has run, "post" queues),
 // message boxes are real QMessageBoxes shown on the UI thread.
 #include <QObject>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/ui_bridge.h"
 
@@ -27,8 +28,9 @@ public:
     void setApplyEnabled(bool enabled) override;
 
     // From now on, calls from other threads return at once instead of waiting for the UI
-    // thread, which is ending the program and may be waiting for those threads.
-    void beginShutdown() { shuttingDown_ = true; }
+    // thread, which is ending the program and may be waiting for those threads; calls that
+    // wait already, their turn not yet come, give up too.
+    void beginShutdown();
 
 private:
     // Runs fn on the UI thread and waits for it; directly when already there.
@@ -36,7 +38,10 @@ private:
     void runOnUiThread(Fn&& fn);
 
     CKeyvaneDlg* hub_;
-    std::atomic<bool> shuttingDown_{false};
+    // Guards shuttingDown_ and the state of every waiting call.
+    std::mutex callMutex_;
+    std::condition_variable callChanged_;
+    bool shuttingDown_ = false;
 };
 
 }  // namespace keyvane

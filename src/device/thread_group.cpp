@@ -58,10 +58,6 @@ void OrderedTurns::wakeAll() {
     changed_.notify_all();
 }
 
-}  // namespace keyvane
-
-namespace keyvane {
-
 void OrderedTurns::reset() {
     std::lock_guard lock(mutex_);
     serving_ = next_;

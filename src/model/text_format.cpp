@@ -94,23 +94,23 @@ std::string FormatString(const Conversion& conversion, std::string_view text) {
 
 std::string FormatNumber(const Conversion& conversion, long long value) {
     // Only the checked pieces go into this format: flags, literal numbers and the type.
-    std::string spec = "%" + conversion.flags;
-    if (conversion.width > 0) spec += std::to_string(conversion.width);
-    if (conversion.precision) spec += "." + std::to_string(*conversion.precision);
-    spec += "ll";
-    spec += conversion.type;
+    std::string printfFormat = "%" + conversion.flags;
+    if (conversion.width > 0) printfFormat += std::to_string(conversion.width);
+    if (conversion.precision) printfFormat += "." + std::to_string(*conversion.precision);
+    printfFormat += "ll";
+    printfFormat += conversion.type;
 
     char buffer[kMaxFieldWidth * 2 + 64];
     int written;
     if (conversion.type == 'd' || conversion.type == 'i') {
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        written = std::snprintf(buffer, sizeof buffer, printfFormat.c_str(), value);
     } else {
         // The texts were written for 32-bit integers: a negative int shows as its unsigned
         // 32-bit form, as it would have there.
         unsigned long long bits = (value >= INT32_MIN && value <= static_cast<long long>(UINT32_MAX))
                                       ? static_cast<uint32_t>(value)
                                       : static_cast<unsigned long long>(value);
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), bits);
+        written = std::snprintf(buffer, sizeof buffer, printfFormat.c_str(), bits);
     }
     if (written < 0) return {};
     return std::string(buffer, std::min(static_cast<size_t>(written), sizeof buffer - 1));

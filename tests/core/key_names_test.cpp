@@ -1,53 +1,26 @@
 #include "model/key_names.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 
 #include "model/lang_text.h"
+#include "support/temp_folder.h"
 
 namespace keyvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Restores an environment variable when the test ends.
-class EnvOverride {
-public:
-  EnvOverride(const char *name, const std::string &value) : name_(name) {
-    if (const char *old = getenv(name))
-      old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvOverride() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
-private:
-  const char *name_;
-  std::optional<std::string> old_;
-};
-
 // A program folder with an English and a Polish language file, and a private
 // settings store with English chosen.
 class KeyNames : public testing::Test {
 protected:
-  KeyNames()
-      : root_(fs::temp_directory_path() /
-              ("keyvane_key_names_" + std::to_string(getpid()))),
-        program_("KEYVANE_PROGRAM_DIR", root_.string()),
-        config_("XDG_CONFIG_HOME", (root_ / "config").string()) {
+  KeyNames() {
     fs::create_directories(root_ / "config");
     Write("Lang0409.ini", "[TEXT]\n"
                           "IDS_KEYBOARD_A=A\n"
@@ -65,17 +38,14 @@ protected:
                           "UNKNOWN_KEY=%s%n\n");
     StoreLanguageId(1033);
   }
-  ~KeyNames() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   void Write(const char *name, const std::string &text) {
     std::ofstream(root_ / name) << text;
   }
 
-  fs::path root_;
-  EnvOverride program_;
-  EnvOverride config_;
+  test::TempFolder temp_;
+  const fs::path root_ = temp_.path();
+  test::ScopedEnv program_{"KEYVANE_PROGRAM_DIR", root_.string()};
+  test::ScopedEnv config_{"XDG_CONFIG_HOME", (root_ / "config").string()};
 };
 
 TEST_F(KeyNames, NamesComeFromTheLanguageFile) {

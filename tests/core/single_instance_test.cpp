@@ -7,19 +7,16 @@
 #include <atomic>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace keyvane {
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("kv-instance-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
+    test::TempFolder temp;
+    // Not there yet: the instance makes it, private to its user.
+    const std::filesystem::path folder = temp / "instance";
 };
 
 TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndHandsOverItsRequest) {

@@ -1,26 +1,19 @@
 // keyvane-ctl run as a process on real files: new, validate, show (text and JSON), and the
 // files it must refuse.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ctl/json_reader.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/working_config_fixture.h"
-
-extern char** environ;
 
 namespace keyvane {
 namespace {
@@ -37,21 +30,9 @@ class CtlTest : public test::WorkingConfigTest {
 protected:
     CtlRun Ctl(std::vector<std::string> args) {
         args.insert(args.begin(), KEYVANE_CTL);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return {-1, "", "spawn failed"};
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadBytes(out), test::ReadBytes(err)};
+        const int exitCode = test::RunToEnd(std::move(args), out, err);
+        return {exitCode, test::ReadBytes(out), test::ReadBytes(err)};
     }
 
     test::TempFolder temp_;

@@ -1,19 +1,12 @@
 // keyvane-ctl's keyboard commands as a process, through libUsbGate.so, against keyvane-vkbd.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "vkbd_process.h"
-
-extern char** environ;
 
 namespace keyvane::test {
 namespace {
@@ -29,24 +22,9 @@ class CtlKeyboard : public ::testing::Test {
 protected:
     CtlRun ctl(std::vector<std::string> args) {
         args.insert(args.begin(), KEYVANE_CTL);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         const fs::path out = folder / "stdout";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return {-1, ""};
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+        const int exitCode = RunToEnd(std::move(args), out);
+        return {exitCode, ReadBytes(out)};
     }
 
     TempFolder folder;

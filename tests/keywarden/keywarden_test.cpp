@@ -1,29 +1,30 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
-pid_t Start(const char* argument) {
-    const char* argv[] = {KEYWARDEN_PATH, argument, nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, KEYWARDEN_PATH, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return -1;
-    return pid;
+// KeyWarden started with an argument, or none; killed when the test ends before it did.
+std::unique_ptr<keyvane::test::ChildProcess> Start(const char* argument) {
+    std::vector<std::string> argv{KEYWARDEN_PATH};
+    if (argument) argv.emplace_back(argument);
+    return std::make_unique<keyvane::test::ChildProcess>(argv);
 }
 
-// Waits for pid to end and returns its exit status, -1 when it does not end within 5 s.
+// Waits for pid, a process this test did not start but adopted, to end and returns its exit
+// status; -1 when it does not end within 5 s.
 int WaitFor(pid_t pid) {
     for (int i = 0; i < 500; ++i) {
         int status = 0;
@@ -53,17 +54,16 @@ class KeyWardenTest : public ::testing::Test {
 };
 
 TEST_F(KeyWardenTest, DaemonisesKeepsOneCopyAndEndsOnSigterm) {
-    const pid_t starter = Start(nullptr);
-    ASSERT_GT(starter, 0);
-    EXPECT_EQ(WaitFor(starter), 0);  // the started process returns at once
+    const auto starter = Start(nullptr);
+    ASSERT_TRUE(starter->started());
+    EXPECT_EQ(starter->wait(std::chrono::seconds(5)), 0);  // the started process returns at once
     const pid_t daemon = LockHolder(runtime / "keywarden.lock");
     ASSERT_GT(daemon, 0);
-    EXPECT_NE(daemon, starter);
+    EXPECT_NE(daemon, starter->pid());
     EXPECT_EQ(getsid(daemon) == daemon, false);  // no session leader: no terminal can be taken
 
     // A second start finds the first and ends without replacing it.
-    const pid_t second = Start("--foreground");
-    EXPECT_EQ(WaitFor(second), 0);
+    EXPECT_EQ(Start("--foreground")->wait(std::chrono::seconds(5)), 0);
     EXPECT_EQ(LockHolder(runtime / "keywarden.lock"), daemon);
 
     ASSERT_EQ(kill(daemon, SIGTERM), 0);
@@ -76,14 +76,13 @@ TEST_F(KeyWardenTest, DaemonisesKeepsOneCopyAndEndsOnSigterm) {
 }
 
 TEST_F(KeyWardenTest, ForegroundEndsOnSigintAndIgnoresHangup) {
-    const pid_t pid = Start("--foreground");
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(LockHolder(runtime / "keywarden.lock"), pid);
-    kill(pid, SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
-    kill(pid, SIGINT);
-    EXPECT_EQ(WaitFor(pid), 0);
+    const auto warden = Start("--foreground");
+    ASSERT_TRUE(warden->started());
+    ASSERT_EQ(LockHolder(runtime / "keywarden.lock"), warden->pid());
+    warden->signal(SIGHUP);
+    EXPECT_EQ(warden->wait(std::chrono::milliseconds(50)), std::nullopt);  // still running
+    warden->signal(SIGINT);
+    EXPECT_EQ(warden->wait(std::chrono::seconds(5)), 0);
 }
 
 }  // namespace

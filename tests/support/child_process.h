@@ -1,12 +1,16 @@
 #pragma once
 // A real child process for end-to-end tests: started with extra environment variables, waited
-// for with a time-out, and killed when the test ends without having waited for it.
+// for with a time-out, and killed when the test ends without having waited for it; and a
+// command run to its end with its output caught in files.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,6 +74,28 @@ private:
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
 };
+
+// Runs argv (its first word the program's path) to its end in the test's environment, standard
+// output and error written to out and err. The exit code, or -1 when the program cannot start
+// or ends by a signal.
+inline int RunToEnd(std::vector<std::string> argv, const std::filesystem::path& out,
+                    const std::filesystem::path& err = "/dev/null") {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Polls pred until it holds or the time-out passes; returns the last result.
 template <typename Pred>
