@@ -54,7 +54,11 @@ int CKeyvaneApp::run() {
 
     dialog_ = std::make_unique<CKeyvaneDlg>();
     SetUi(dialog_->bridge());
-    if (!startSequence()) return 0;
+    if (!startSequence()) {
+        // Whatever the sequence had started (the device link, a connection thread) ends first.
+        dialog_->ShutdownSequence();
+        return 0;
+    }
 
     serveInstanceRequests(instance_.listen());
     // The program ends with exit code 0 however the dialog's run ended.

@@ -60,6 +60,11 @@ bool SingleInstance::acquire() {
     anotherRuns_ = false;
     std::error_code ec;
     std::filesystem::create_directories(lockPath_.parent_path(), ec);
+    // The folder must be this user's own: in a shared fallback such as /tmp another user could
+    // have made it first and would then hold (or read) the instance's lock and socket.
+    struct stat st {};
+    if (::lstat(lockPath_.parent_path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
     ::chmod(lockPath_.parent_path().c_str(), 0700);
     lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) return false;
