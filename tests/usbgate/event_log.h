@@ -46,10 +46,10 @@ class EventLog {
             if (it != Instance().hooks_.end()) hook = it->second;
         }
         if (hook) hook(seen);
-        {
-            std::lock_guard lock(Instance().mutex_);
-            Instance().events_[seen.unitId].push_back(seen);
-        }
+        // Notified under the lock: a callback that ended the library is never joined, and the
+        // log must not be touched after a waiter saw the event (and may have left).
+        std::lock_guard lock(Instance().mutex_);
+        Instance().events_[seen.unitId].push_back(seen);
         Instance().changed_.notify_all();
         return 1;
     }

@@ -452,6 +452,28 @@ TEST_F(UsbGateTest, ACallbackMayDeleteItsOwnRegistration) {
     EXPECT_EQ(EventLog::Instance().Of(cons).size(), 1u);
 }
 
+// Callbacks may run on the thread that reads the keyboard; End called from one must neither
+// wait for that thread nor leave it running on freed state.
+TEST_F(UsbGateTest, ACallbackMayEndTheLibrary) {
+    Plug("kbd");
+    StartLibrary();
+    uint32_t ctrl = Read(kCtrlMatch, USBGATE_CODE_CTRL);
+    std::atomic<int> ended{-1};
+    EventLog::Instance().SetHook(ctrl, [&](const SeenEvent&) { ended = gate_.End(); });
+    ASSERT_GT(Write(Command(0x01)), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ended.load() != -1; }));
+    EXPECT_EQ(ended.load(), 1);
+    ASSERT_EQ(EventLog::Instance().WaitFor(ctrl, 1).size(), 1u) << "the callback returns";
+    EXPECT_EQ(Count(kCtrlMatch), 0);
+
+    StartLibrary();
+    uint32_t again = Read(kCtrlMatch, USBGATE_CODE_CTRL);
+    ASSERT_GT(Write(Command(0x02)), 0);
+    auto answers = EventLog::Instance().WaitFor(again, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].bytes[3], 0x02);
+}
+
 TEST_F(UsbGateTest, EndStopsEveryCallbackAndInitStartsAgain) {
     KeyboardPeer& kbd = Plug("kbd");
     StartLibrary();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "event_loop.h"
 #include "log.h"
 
 namespace usbgate {
@@ -47,6 +48,11 @@ void Registration::Post(const QueuedEvent& event, bool isReport) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
+        if (!running_ && queue_.empty() && EventLoop::CanDefer()) {
+            running_ = true;
+            EventLoop::Defer([self = shared_from_this(), event] { self->RunDeferred(event); });
+            return;
+        }
         if (isReport) {
             if (queuedReports_ >= kMaxQueuedReports) {
                 LogDebug("unit %u: callback is not taking events; report dropped", record_.unitId);
@@ -60,14 +66,18 @@ void Registration::Post(const QueuedEvent& event, bool isReport) {
 }
 
 bool Registration::Stop() {
+    bool insideDeferred;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         stopping_ = true;
         queue_.clear();
         queuedReports_ = 0;
+        insideDeferred = deferredThread_ == std::this_thread::get_id();
+        wake_.notify_one();
+        if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) return true;
+        // A callback running on an I/O thread is waited for here; the delivery thread's by Join.
+        if (!insideDeferred) idle_.wait(lock, [this] { return !running_; });
     }
-    wake_.notify_one();
-    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) return true;
     Join();
     return false;
 }
@@ -83,16 +93,39 @@ void Registration::Join() {
 void Registration::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || (!running_ && !queue_.empty()); });
         if (stopping_) break;
         QueuedEvent event = queue_.front();
         queue_.pop_front();
         if (event.kind == USBGATE_EVENT_REPORT) --queuedReports_;
+        running_ = true;
         lock.unlock();
         Deliver(event);
         lock.lock();
+        running_ = false;
+        idle_.notify_all();
     }
     finished_ = true;
+}
+
+void Registration::RunDeferred(const QueuedEvent& event) {
+    bool deliver;
+    {
+        std::lock_guard lock(mutex_);
+        deliver = !stopping_;
+        if (deliver) deferredThread_ = std::this_thread::get_id();
+    }
+    if (deliver) Deliver(event);
+    bool more;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        deferredThread_ = {};
+        more = !queue_.empty();
+    }
+    idle_.notify_all();
+    // Events posted meanwhile waited in the queue, behind this one.
+    if (more) wake_.notify_one();
 }
 
 void Registration::Deliver(const QueuedEvent& event) {

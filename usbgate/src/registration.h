@@ -2,6 +2,11 @@
 // One registration of the library: a lasting read (RequestAsyncRead) or a status write
 // (RequestStatusWrite). A read owns a queue and a delivery thread of its own, so a callback that
 // blocks holds back only its own registration's events, never another's.
+//
+// An event posted from an I/O thread to a read that is idle (nothing queued, no callback running)
+// is delivered by that I/O thread itself once its handlers are done (EventLoop::Defer), which
+// spares a thread wake-up on the way to a command answer. The read counts as running from the
+// post on, so later events queue behind it and its delivery thread takes them in order.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -52,6 +57,7 @@ class Registration : public std::enable_shared_from_this<Registration> {
   private:
     void Post(const QueuedEvent& event, bool isReport);
     void Run();
+    void RunDeferred(const QueuedEvent& event);
     void Deliver(const QueuedEvent& event);
 
     // Reports beyond this many waiting are dropped (as a HID ring buffer drops them) so that a
@@ -66,10 +72,14 @@ class Registration : public std::enable_shared_from_this<Registration> {
     const std::vector<uint8_t> status_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;  // for the delivery thread
+    std::condition_variable idle_;  // for Stop, waiting for running_ to clear
     std::deque<QueuedEvent> queue_;
     size_t queuedReports_ = 0;
     bool stopping_ = false;
+    // A callback is running or an event is promised to an I/O thread; nothing else is delivered.
+    bool running_ = false;
+    std::thread::id deferredThread_;  // the I/O thread in the callback, if it is one
     std::atomic<bool> finished_{false};
     std::thread thread_;
 };
