@@ -127,6 +127,16 @@ public:
         ::chmod((root_ / "run").c_str(), 0700);
         fs::create_directories(root_ / "vkbd");
     }
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+    // keyvane starts the companion daemon, which outlives it (one per runtime folder): the one of
+    // this desk ends with it. Its lock file names it.
+    ~Desk() {
+        const pid_t daemon = std::atoi(ReadFile(root_ / "run" / "keywarden.lock").c_str());
+        std::error_code ec;
+        const auto exe = fs::read_symlink("/proc/" + std::to_string(daemon) + "/exe", ec);
+        if (daemon > 0 && !ec && exe == fs::path(kProgramDir) / "KeyWarden") ::kill(daemon, SIGTERM);
+    }
 
     std::vector<std::string> env() const {
         return {"XDG_RUNTIME_DIR=" + (root_ / "run").string(),
