@@ -173,7 +173,10 @@ int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size
         std::lock_guard lock(transport.slotMutex);
         interruptionsAtStart = transport.interruptions;
     }
-    if (DeviceCount() == 0) return 0;
+    // A stopped device link has cancelled the command read, so no answer can come. The stop flag
+    // is set before the stop's interruption is counted: an exchange that took the count before
+    // it sees the interruption while waiting, one that took it after sees the flag here.
+    if (stopping || DeviceCount() == 0) return 0;
     const Report buffer = PadReport(request);
 
     std::lock_guard serial(transport.exchangeMutex);

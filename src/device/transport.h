@@ -34,7 +34,8 @@ inline constexpr uint8_t kStatusRefused = 0xFE;
 // Sends request and waits for the answer with the same command byte (byte 3). Exchanges are
 // serialised: a caller waits while another thread's exchange runs.
 //  1: an answer was received (byte 7 may still carry a marker after three marked answers);
-//  0: no keyboard on the command interface, or the keyboard went away while waiting;
+//  0: no keyboard on the command interface, the keyboard went away while waiting, or the device
+//     link has stopped (StopDeviceLink: no answer can come any more);
 // -1: the library refused the report; -2: no matching answer after three attempts.
 // lengthOut receives the number of answer bytes copied (0 on failure); response bytes beyond
 // them are zero.

@@ -138,6 +138,16 @@ TEST_F(Transport, RemovalWakesAWaitingExchange) {
     remover.join();
 }
 
+TEST_F(Transport, AfterTheLinkStopsAnExchangeGivesUpAtOnce) {
+    // A connection sequence still reading when the program exits runs its next exchange after
+    // the stop: the command read is cancelled, so waiting for the answer could only time out.
+    keyboard.drain();
+    keyboard.clearReceived();
+    StopDeviceLink();
+    EXPECT_EQ(OpenSession(), 0);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+}
+
 TEST_F(Transport, ConsumerEventsReachTheMainWindow) {
     keyboard.consumerEvent(0x02FF);
     keyboard.drain();
