@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "device/transport.h"
 
@@ -48,28 +50,41 @@ int WriteData(uint8_t command, std::span<const uint8_t> source, long long addres
     return Simple(command, static_cast<uint8_t>(source.size()), static_cast<uint16_t>(address), source);
 }
 
-// Chunked transfers: one packet per 56 bytes; the first failed chunk ends the transfer.
+// Chunked transfers: one packet per 56 bytes, exchanged as one series; the first failed chunk
+// ends the transfer. Answers land in answers, one per chunk.
+int TransferChunked(uint8_t command, uint32_t base, size_t total, std::span<const uint8_t> source,
+                    std::vector<Report>& answers) {
+    if (base + total > kMaxAddressSpace) return 0;
+    const size_t n = ChunkCount(total);
+    std::vector<Report> requests(n);
+    answers.assign(n, Report{});
+    for (size_t i = 0; i < n; ++i) {
+        const Chunk chunk = ChunkAt(total, i);
+        const std::span<const uint8_t> data = source.empty() ? source : source.subspan(chunk.offset, chunk.size);
+        requests[i] = PadReport(BytesOf(MakeRequest(command, chunk.size, static_cast<uint16_t>(base + chunk.offset), data)));
+    }
+    size_t completed = 0;
+    const int result = ExchangeSeries(requests, answers, completed);
+    if (completed == n) return 1;
+    DevicePacket answer;
+    std::memcpy(&answer, answers[completed].data(), sizeof answer);
+    return ResultOfAnswer(result, answer);
+}
+
 int ReadChunked(uint8_t command, uint32_t base, std::span<uint8_t> destination) {
-    if (base + destination.size() > kMaxAddressSpace) return 0;
-    for (size_t i = 0, n = ChunkCount(destination.size()); i < n; ++i) {
+    std::vector<Report> answers;
+    const int result = TransferChunked(command, base, destination.size(), {}, answers);
+    if (result != 1) return result;
+    for (size_t i = 0; i < answers.size(); ++i) {
         const Chunk chunk = ChunkAt(destination.size(), i);
-        DevicePacket answer;
-        int result = Transact(MakeRequest(command, chunk.size, static_cast<uint16_t>(base + chunk.offset)), answer);
-        if (result != 1) return result;
-        std::copy_n(answer.data, chunk.size, destination.begin() + chunk.offset);
+        std::copy_n(answers[i].begin() + offsetof(DevicePacket, data), chunk.size, destination.begin() + chunk.offset);
     }
     return 1;
 }
 
 int WriteChunked(uint8_t command, uint32_t base, std::span<const uint8_t> source) {
-    if (base + source.size() > kMaxAddressSpace) return 0;
-    for (size_t i = 0, n = ChunkCount(source.size()); i < n; ++i) {
-        const Chunk chunk = ChunkAt(source.size(), i);
-        int result = Simple(command, chunk.size, static_cast<uint16_t>(base + chunk.offset),
-                            source.subspan(chunk.offset, chunk.size));
-        if (result != 1) return result;
-    }
-    return 1;
+    std::vector<Report> answers;
+    return TransferChunked(command, base, source.size(), source, answers);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "device/device_state.h"
@@ -39,9 +40,26 @@ struct Transport {
     bool answered = false;  // the answer of this attempt arrived
     Report answer{};
     size_t answerLength = 0;
+    Clock::time_point sentAt{};  // when the report now waiting for its answer went out
     // Counts removals of the keyboard and stops of the device link; a waiting exchange gives
     // up when it changes.
     uint64_t interruptions = 0;
+
+    // A series of exchanges in flight (ExchangeSeries). While the answers come back clean, the
+    // callback records each one and sends the next request itself: waking the waiting thread
+    // for every answer would cost more than the keyboard takes to answer a report on a busy
+    // machine. Anything else (a lost, mismatched or marked answer, a refused write) ends the
+    // run, and the waiting thread goes on with the rules of a single exchange.
+    struct Series {
+        bool running = false;
+        bool finished = false;     // every request was answered cleanly
+        bool writeRefused = false;  // the library refused the request at current
+        bool writing = false;       // the callback is sending the next request
+        std::span<const Report> requests;
+        std::span<Report> answers;
+        size_t current = 0;  // the request waiting for its answer
+        uint64_t interruptionsAtStart = 0;
+    } series;
 };
 
 Transport transport;
@@ -50,25 +68,27 @@ std::atomic<bool> stopping{false};
 ThreadGroup trayWorkers;
 OrderedTurns trayTurns;
 
-// Waits for the answer of the attempt just sent. True when one arrived; interrupted is set when
-// the keyboard went away or the device link stops.
-bool WaitForAnswer(uint64_t interruptionsAtStart, bool& interrupted) {
-    std::unique_lock lock(transport.slotMutex);
-    transport.slotChanged.wait_for(lock, std::chrono::milliseconds(kAnswerWaitMs), [&] {
-        return transport.answered || transport.interruptions != interruptionsAtStart;
-    });
-    // An answer that arrived counts even when the keyboard went away right after it.
-    interrupted = !transport.answered && transport.interruptions != interruptionsAtStart;
-    return transport.answered;
+// An answer the exchange accepts at once: it repeats the command byte and carries no marker.
+bool IsCleanAnswer(const Report& request, const Report& answer) {
+    return answer[3] == request[3] && answer[7] != kStatusBusy && answer[7] != kStatusRefused;
 }
 
-// Opens the answer slot for one attempt. Anything that arrived before, an answer to an earlier
-// attempt or exchange that came too late, is dropped here.
-void ArmSlot() {
-    std::lock_guard lock(transport.slotMutex);
+int WriteCommandReport(const Report& buffer) {
+    const UsbGateBinding& gate = Gate();
+    if (!gate.RequestWriteOne) return -1;
+    UsbGateDeviceMatch match = CommandMatch();
+    UsbGateRequestTag tag = UsbGateComputeTag(&match, nullptr, 0, buffer.data(), buffer.size());
+    return gate.RequestWriteOne(&match, nullptr, 0, buffer.data(), static_cast<uint32_t>(buffer.size()), tag,
+                                nullptr);
+}
+
+// Opens the answer slot for one report. Anything that arrived before, an answer to an earlier
+// attempt or exchange that came too late, is dropped here. Called with slotMutex held.
+void ArmSlotLocked() {
     transport.pending = true;
     transport.answered = false;
     transport.answerLength = 0;
+    transport.sentAt = Clock::now();
 }
 
 void DisarmSlot() {
@@ -85,29 +105,175 @@ void Interrupt() {
     transport.slotChanged.notify_all();
 }
 
-void StoreAnswer(const uint8_t* data, size_t length) {
+// What one attempt came to.
+struct Attempt {
+    enum Outcome { kAnswered, kNoAnswer, kInterrupted, kNotSent } outcome = kNoAnswer;
+    Report answer{};
+    size_t length = 0;
+};
+
+// Waits, with lock holding slotMutex, until settled() or until the report in flight has waited
+// its full time; a series moves sentAt on with every report it sends.
+template <typename Settled>
+void WaitForSlot(std::unique_lock<std::mutex>& lock, Settled settled) {
+    while (!settled()) {
+        const Clock::time_point deadline = transport.sentAt + std::chrono::milliseconds(kAnswerWaitMs);
+        if (Clock::now() >= deadline) return;
+        transport.slotChanged.wait_until(lock, deadline);
+    }
+}
+
+// Takes what the report in flight came to and closes the slot. Called with slotMutex held, once
+// the wait has settled or run out.
+Attempt TakeAttemptLocked(uint64_t interruptionsAtStart) {
+    Attempt attempt;
+    // An answer that arrived counts even when the keyboard went away right after it.
+    if (transport.answered) {
+        attempt.outcome = Attempt::kAnswered;
+        attempt.answer = transport.answer;
+        attempt.length = transport.answerLength;
+    } else if (transport.interruptions != interruptionsAtStart) {
+        attempt.outcome = Attempt::kInterrupted;
+    }
+    transport.pending = false;
+    transport.answered = false;
+    return attempt;
+}
+
+// Sends buffer once and waits for its answer.
+Attempt RunAttempt(const Report& buffer, uint64_t interruptionsAtStart) {
     {
         std::lock_guard lock(transport.slotMutex);
-        // Only an exchange that waits takes an answer, and only the first one of its attempt.
-        if (!transport.pending || transport.answered) return;
-        size_t n = std::min(length, kReportSize);
-        transport.answer.fill(0);
-        if (data && n) std::memcpy(transport.answer.data(), data, n);
-        transport.answerLength = data ? n : 0;
-        transport.answered = true;
+        ArmSlotLocked();
     }
-    transport.slotChanged.notify_all();
+    if (WriteCommandReport(buffer) <= 0) {
+        DisarmSlot();
+        return {Attempt::kNotSent};
+    }
+    std::unique_lock lock(transport.slotMutex);
+    WaitForSlot(lock, [&] { return transport.answered || transport.interruptions != interruptionsAtStart; });
+    return TakeAttemptLocked(interruptionsAtStart);
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-int WriteCommandReport(const Report& buffer) {
-    const UsbGateBinding& gate = Gate();
-    if (!gate.RequestWriteOne) return -1;
-    UsbGateDeviceMatch match = CommandMatch();
-    UsbGateRequestTag tag = UsbGateComputeTag(&match, nullptr, 0, buffer.data(), buffer.size());
-    return gate.RequestWriteOne(&match, nullptr, 0, buffer.data(), static_cast<uint32_t>(buffer.size()), tag,
-                                nullptr);
+// The rules of one exchange, from what its first attempt came to: up to three attempts, a new
+// one after a lost or mismatched answer, and after a marked one with a pause first; the result
+// as Exchange gives it.
+int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptionsAtStart, Attempt& final) {
+    for (int attempts = 1;; ++attempts) {
+        if (attempt.outcome == Attempt::kNotSent) return -1;
+        if (attempt.outcome == Attempt::kInterrupted) return 0;
+        bool retry;
+        if (attempt.outcome == Attempt::kNoAnswer || attempt.answer[3] != buffer[3]) {
+            if (attempts >= kExchangeAttempts) return -2;
+            retry = true;
+        } else {
+            retry = !IsCleanAnswer(buffer, attempt.answer) && attempts < kExchangeAttempts;
+        }
+        if (!retry) {
+            final = attempt;
+            return 1;
+        }
+        SleepMs(kRetryPauseMs);
+        attempt = RunAttempt(buffer, interruptionsAtStart);
+    }
+}
+
+// Called with slotMutex held for each answer while a series runs: a clean answer to the request
+// in flight is recorded and the slot stays armed for the next request, which is returned for the
+// caller to send. Otherwise the series stops and the answer is left to the waiting thread.
+std::optional<Report> ContinueSeriesLocked(const Report& answer) {
+    Transport::Series& run = transport.series;
+    if (!run.running) return std::nullopt;
+    if (!IsCleanAnswer(run.requests[run.current], answer) || transport.interruptions != run.interruptionsAtStart) {
+        run.running = false;
+        return std::nullopt;
+    }
+    run.answers[run.current] = answer;
+    if (++run.current == run.requests.size()) {
+        run.running = false;
+        run.finished = true;
+        transport.pending = false;
+        return std::nullopt;
+    }
+    ArmSlotLocked();
+    run.writing = true;
+    return run.requests[run.current];
+}
+
+void StoreAnswer(const uint8_t* data, size_t length) {
+    std::optional<Report> next;
+    {
+        std::lock_guard lock(transport.slotMutex);
+        // Only an exchange that waits takes an answer, and only the first one of its attempt.
+        if (!transport.pending || transport.answered) return;
+        const size_t n = data ? std::min(length, kReportSize) : 0;
+        Report answer{};
+        if (n) std::memcpy(answer.data(), data, n);
+        next = ContinueSeriesLocked(answer);
+        if (!next && !transport.series.finished) {
+            transport.answer = answer;
+            transport.answerLength = n;
+            transport.answered = true;
+        }
+    }
+    // The next request of a series goes out from here, from a copy: the waiting thread does not
+    // leave while writing is set, so the series' memory is never touched after it returned.
+    const bool refused = next && WriteCommandReport(*next) <= 0;
+    if (next) {
+        std::lock_guard lock(transport.slotMutex);
+        transport.series.writing = false;
+        if (refused) {
+            transport.series.running = false;
+            transport.series.writeRefused = true;
+            transport.pending = false;
+        } else if (transport.series.running) {
+            return;  // the thread keeps sleeping
+        }
+    }
+    transport.slotChanged.notify_all();
+}
+
+// Runs the series from first on until it finishes or stops. True when every request from first
+// on was answered cleanly; otherwise index is the request it stopped at and attempt what that
+// request's first attempt came to.
+bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size_t first,
+               uint64_t interruptionsAtStart, size_t& index, Attempt& attempt) {
+    {
+        std::lock_guard lock(transport.slotMutex);
+        transport.series = {};
+        transport.series.running = true;
+        transport.series.requests = requests;
+        transport.series.answers = answers;
+        transport.series.current = first;
+        transport.series.interruptionsAtStart = interruptionsAtStart;
+        ArmSlotLocked();
+    }
+    const bool sent = WriteCommandReport(requests[first]) > 0;
+    std::unique_lock lock(transport.slotMutex);
+    Transport::Series& run = transport.series;
+    if (!sent) {
+        run.running = false;
+        run.writeRefused = true;
+    }
+    WaitForSlot(lock, [&] {
+        return run.finished || run.writeRefused || transport.answered ||
+               transport.interruptions != interruptionsAtStart;
+    });
+    // From here on the callback leaves the series alone; one sending right now finishes first.
+    run.running = false;
+    transport.slotChanged.wait(lock, [&] { return !run.writing; });
+    index = run.current;
+    const bool finished = run.finished;
+    if (run.writeRefused) {
+        transport.pending = false;
+        attempt = {Attempt::kNotSent};
+    } else {
+        attempt = TakeAttemptLocked(interruptionsAtStart);
+    }
+    run = {};
+    return finished;
 }
 
 // The tray icon follows the keyboard's signalled state: 142 while signalled, else the icon of
@@ -166,56 +332,67 @@ Report PadReport(std::span<const uint8_t> request) {
     return buffer;
 }
 
-int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size_t& lengthOut) {
-    lengthOut = 0;
-    uint64_t interruptionsAtStart;
+namespace {
+
+// Takes the interruption count an exchange compares against. False when no answer can come: a
+// stopped device link has cancelled the command read, or no keyboard is attached. The stop flag
+// is set before the stop's interruption is counted: an exchange that took the count before it
+// sees the interruption while waiting, one that took it after sees the flag here.
+bool BeginExchange(uint64_t& interruptionsAtStart) {
     {
         std::lock_guard lock(transport.slotMutex);
         interruptionsAtStart = transport.interruptions;
     }
-    // A stopped device link has cancelled the command read, so no answer can come. The stop flag
-    // is set before the stop's interruption is counted: an exchange that took the count before
-    // it sees the interruption while waiting, one that took it after sees the flag here.
-    if (stopping || DeviceCount() == 0) return 0;
+    return !stopping && DeviceCount() != 0;
+}
+
+void CopyAnswer(const Attempt& final, std::span<uint8_t> response, size_t& lengthOut) {
+    std::fill(response.begin(), response.end(), uint8_t{0});
+    lengthOut = std::min(final.length, response.size());
+    std::copy_n(final.answer.begin(), lengthOut, response.begin());
+}
+
+}  // namespace
+
+int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size_t& lengthOut) {
+    lengthOut = 0;
+    uint64_t interruptionsAtStart;
+    if (!BeginExchange(interruptionsAtStart)) return 0;
     const Report buffer = PadReport(request);
 
     std::lock_guard serial(transport.exchangeMutex);
-    for (int attempts = 0;;) {
-        ArmSlot();
-        if (WriteCommandReport(buffer) <= 0) {
-            DisarmSlot();
-            return -1;
-        }
-        bool interrupted = false;
-        const bool answered = WaitForAnswer(interruptionsAtStart, interrupted);
-        Report answer;
-        size_t answerLength;
-        {
-            std::lock_guard lock(transport.slotMutex);
-            answer = transport.answer;
-            answerLength = transport.answerLength;
-            transport.pending = false;
-            transport.answered = false;
-        }
-        if (interrupted) return 0;
+    Attempt final;
+    const int result = FinishExchange(buffer, RunAttempt(buffer, interruptionsAtStart), interruptionsAtStart, final);
+    if (result == 1) CopyAnswer(final, response, lengthOut);
+    return result;
+}
 
-        bool retry;
-        if (!answered || answer[3] != buffer[3]) {
-            if (++attempts >= kExchangeAttempts) return -2;
-            retry = true;
-        } else if (answer[7] == kStatusBusy || answer[7] == kStatusRefused) {
-            retry = ++attempts < kExchangeAttempts;
-        } else {
-            retry = false;
-        }
-        if (!retry) {
-            std::fill(response.begin(), response.end(), uint8_t{0});
-            lengthOut = std::min(answerLength, response.size());
-            std::copy_n(answer.begin(), lengthOut, response.begin());
-            return 1;
-        }
-        SleepMs(kRetryPauseMs);
+int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, size_t& completed) {
+    completed = 0;
+    if (requests.empty()) return 1;
+    if (answers.size() < requests.size()) return -1;
+    uint64_t interruptionsAtStart;
+    if (!BeginExchange(interruptionsAtStart)) return 0;
+
+    std::lock_guard serial(transport.exchangeMutex);
+    for (size_t first = 0; first < requests.size();) {
+        size_t index = 0;
+        Attempt attempt;
+        if (RunSeries(requests, answers, first, interruptionsAtStart, index, attempt)) break;
+        completed = index;
+        // A refused write usually means the keyboard has just gone, which a single exchange
+        // would have seen before writing.
+        if (attempt.outcome == Attempt::kNotSent) return stopping || DeviceCount() == 0 ? 0 : -1;
+        Attempt final;
+        const int result = FinishExchange(requests[index], attempt, interruptionsAtStart, final);
+        if (result != 1) return result;
+        answers[index] = final.answer;
+        if (!IsCleanAnswer(requests[index], final.answer)) return 1;
+        first = index + 1;
+        if (first < requests.size() && (stopping || DeviceCount() == 0)) return 0;
     }
+    completed = requests.size();
+    return 1;
 }
 
 int SendReport(std::span<const uint8_t> request) { return WriteCommandReport(PadReport(request)); }

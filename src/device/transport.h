@@ -41,6 +41,14 @@ inline constexpr uint8_t kStatusRefused = 0xFE;
 // them are zero.
 int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size_t& lengthOut);
 
+// Exchanges the requests one after another, each sent once the one before was answered, with
+// the rules of Exchange for each; the first one that does not end in a clean answer (result 1,
+// no marker in byte 7) ends the series. Returns 1 with completed == requests.size() when every
+// request was answered cleanly; otherwise the result of the exchange that ended it, completed
+// its index, and, for result 1, its marked answer in answers[completed]. answers must be as
+// long as requests.
+int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, size_t& completed);
+
 // Sends a report that expects no answer; the library's result (> 0: accepted).
 int SendReport(std::span<const uint8_t> request);
 

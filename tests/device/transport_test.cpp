@@ -39,6 +39,51 @@ TEST_F(Transport, RetriesLostMismatchedAndMarkedAnswers) {
     }
 }
 
+// A series takes its fast path only while answers come back clean; a fault at any request hands
+// that request to the rules of a single exchange and the series goes on after it.
+TEST_F(Transport, SeriesFollowsTheExchangeRulesAtEveryRequest) {
+    struct SeriesCase {
+        const char* name;
+        std::function<void(vkbd::FaultInjector&)> arm;
+        int result;
+        size_t completed;  // when the fault is armed at request 2 of 4
+        size_t sent;
+    };
+    const SeriesCase cases[] = {
+        {"one lost answer", [](vkbd::FaultInjector& f) { f.LoseAnswers(1); }, 1, 4, 5},
+        {"two busy markers", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 2); }, 1, 4, 6},
+        {"three refusals", [](vkbd::FaultInjector& f) { f.Busy(0xFE, 3); }, 1, 2, 5},
+        {"three wrong command bytes", [](vkbd::FaultInjector& f) { f.WrongCommand(3); }, -2, 2, 5},
+    };
+    // Four reads of the parameter block at different places, each with its own answer.
+    std::vector<Report> requests;
+    for (uint16_t address : {0, 8, 16, 24}) {
+        const DevicePacket packet = MakeRequest(CmdReadParameters, 8, address);
+        requests.push_back(PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet}));
+    }
+    for (const SeriesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard.clearReceived();
+        keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
+            if (index == 2) c.arm(k.faults());
+        });
+        std::vector<Report> answers(requests.size());
+        size_t completed = 99;
+        EXPECT_EQ(ExchangeSeries(requests, answers, completed), c.result);
+        EXPECT_EQ(completed, c.completed);
+        EXPECT_EQ(keyboard.receivedCount(), c.sent);
+        for (size_t i = 0; i < completed; ++i) {
+            EXPECT_EQ(answers[i][3], CmdReadParameters);
+            EXPECT_EQ(answers[i][5], requests[i][5]) << "answer " << i << " belongs to another request";
+        }
+        if (c.result == 1 && completed < requests.size()) {
+            EXPECT_EQ(answers[completed][7], 0xFE);
+        }
+        keyboard.onReport(nullptr);
+        keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().Clear(); });
+    }
+}
+
 TEST_F(Transport, ThreeMarkedAnswersHandTheLastOneToTheCaller) {
     faults([](vkbd::FaultInjector& f) { f.Busy(0xFF, 3); });
     const Report request = PadReport(std::array<uint8_t, 4>{0x04, 0x01, 0x00, 0x01});

@@ -338,13 +338,19 @@ void VirtualBackend::Disconnect(const std::string& name, const Keyboard* only) {
 }
 
 void VirtualBackend::OnSocketEvents(const std::string& name, const Keyboard* keyboard, uint32_t events) {
-    // Reports already sent are delivered before a hang-up is acted on.
+    // Reports already sent are delivered before a hang-up is acted on. Otherwise one packet is
+    // read per readiness: the poll reports the socket again while more wait, and a read that
+    // only finds the socket empty would cost each answer a system call.
     std::array<uint8_t, USBGATE_WIRE_MAX_PACKET + 1> packet;
     bool hangUp = (events & (EPOLLHUP | EPOLLERR)) != 0;
     if (events & EPOLLIN) {
-        for (;;) {
+        for (bool more = true; more;) {
+            more = hangUp;
             ssize_t n = recv(keyboard->fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_TRUNC);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR) {
+                more = true;
+                continue;
+            }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             if (n <= 0) {
                 hangUp = true;
