@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include "app/automation_log.h"
@@ -16,15 +17,13 @@ namespace {
 
 // One call from another thread, shared with the queued function that runs it.
 struct UiCall {
-    bool started = false;
     bool done = false;
-    bool abandoned = false;  // its caller gave up and returned: fn must not run
+    bool abandoned = false;  // its caller gave up and returned: fn must not start
 };
 
 }  // namespace
 
-template <typename Fn>
-void QtUiBridge::runOnUiThread(Fn&& fn) {
+void QtUiBridge::runOnUiThread(std::function<void()> fn) {
     if (QThread::currentThread() == hub_->thread()) {
         fn();
         return;
@@ -38,11 +37,10 @@ void QtUiBridge::runOnUiThread(Fn&& fn) {
     }
     QMetaObject::invokeMethod(
         hub_,
-        [this, call, &fn] {
+        [this, call, fn = std::move(fn)] {
             {
                 std::lock_guard lock(callMutex_);
                 if (call->abandoned) return;
-                call->started = true;
             }
             fn();
             {
@@ -52,8 +50,11 @@ void QtUiBridge::runOnUiThread(Fn&& fn) {
             callChanged_.notify_all();
         },
         Qt::QueuedConnection);
+    // The shutdown releases a caller also while its function runs: a message box keeps running
+    // in a nested event loop, and the shutdown that stops this thread may run inside that loop.
+    // The function owns what it writes, so it may finish after its caller has gone.
     std::unique_lock lock(callMutex_);
-    callChanged_.wait(lock, [&] { return call->done || (shuttingDown_ && !call->started); });
+    callChanged_.wait(lock, [&] { return call->done || shuttingDown_; });
     if (!call->done) call->abandoned = true;
 }
 
@@ -66,9 +67,9 @@ void QtUiBridge::beginShutdown() {
 }
 
 intptr_t QtUiBridge::sendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    intptr_t result = 0;
-    runOnUiThread([&] { result = hub_->handleMessage(msg, wParam, lParam); });
-    return result;
+    auto result = std::make_shared<intptr_t>(0);
+    runOnUiThread([hub = hub_, result, msg, wParam, lParam] { *result = hub->handleMessage(msg, wParam, lParam); });
+    return *result;
 }
 
 void QtUiBridge::postMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -81,16 +82,17 @@ int QtUiBridge::messageBox(const std::string& text, const std::string& caption, 
     const bool yesNo = style.buttons == MessageBoxButtons::YesNo;
     AutomationLog("box " + text);
     if (AutomationLogEnabled()) return yesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
-    int result = yesNo ? IDNO : IDOK;
-    runOnUiThread([&] {
+    // A box still open when the program ends answers as if dismissed.
+    auto result = std::make_shared<int>(yesNo ? IDNO : IDOK);
+    runOnUiThread([hub = hub_, result, text, caption, style, yesNo] {
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
-                        yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, hub_);
+                        yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, hub);
         if (yesNo) box.setDefaultButton(style.defaultNo ? QMessageBox::No : QMessageBox::Yes);
         if (style.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
         const int answer = box.exec();
-        result = !yesNo ? IDOK : (answer == QMessageBox::Yes ? IDYES : IDNO);
+        *result = !yesNo ? IDOK : (answer == QMessageBox::Yes ? IDYES : IDNO);
     });
-    return result;
+    return *result;
 }
 
 void QtUiBridge::startTimer(uint32_t id, uint32_t periodMs) {
@@ -114,7 +116,7 @@ void QtUiBridge::showGBank(int bank) {
 }
 
 void QtUiBridge::setApplyEnabled(bool enabled) {
-    runOnUiThread([&] { hub_->setApplyEnabled(enabled); });
+    runOnUiThread([hub = hub_, enabled] { hub->setApplyEnabled(enabled); });
 }
 
 void QtUiBridge::hideMainWindow() {

@@ -4,6 +4,7 @@
 // message boxes are real QMessageBoxes shown on the UI thread.
 #include <QObject>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "platform/ui_bridge.h"
@@ -33,9 +34,9 @@ public:
     void beginShutdown();
 
 private:
-    // Runs fn on the UI thread and waits for it; directly when already there.
-    template <typename Fn>
-    void runOnUiThread(Fn&& fn);
+    // Runs fn on the UI thread and waits for it, or until the shutdown begins; directly when
+    // already there.
+    void runOnUiThread(std::function<void()> fn);
 
     CKeyvaneDlg* hub_;
     // Guards shuttingDown_ and the state of every waiting call.

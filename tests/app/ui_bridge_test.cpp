@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -37,6 +39,45 @@ TEST(QtUiBridge, ASendQueuedBeforeTheShutdownGivesUpWhenItBegins) {
     sender.join();
     EXPECT_TRUE(gaveUp);
     // The call given up is dropped when the UI thread comes to it.
+    QCoreApplication::processEvents();
+}
+
+// A thread of the device link asks a question in a message box; while the box is open, "/Kill"
+// arrives and the shutdown, running inside the box's event loop, stops that thread. The thread
+// must be released although its box has not been answered, and the box then counts as "No".
+TEST(QtUiBridge, AMessageBoxOpenWhenTheShutdownBeginsReleasesItsCaller) {
+    CKeyvaneDlg hub;
+    QtUiBridge bridge(&hub);
+    std::atomic<bool> returned{false};
+    std::atomic<int> answer{0};
+    std::thread asker([&] {
+        MessageBoxStyle style;
+        style.buttons = MessageBoxButtons::YesNo;
+        answer = bridge.messageBox("Question", "", style);
+        returned = true;
+    });
+    bool boxWasOpen = false;
+    bool releasedWhileOpen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        watcher.stop();
+        boxWasOpen = true;
+        bridge.beginShutdown();
+        // The UI thread waits for the thread here, as stopping the device link does.
+        releasedWhileOpen = test::WaitUntil([&] { return returned.load(); }, std::chrono::seconds(5));
+        box->reject();
+    });
+    watcher.start(10);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return returned.load();
+    }));
+    asker.join();
+    EXPECT_TRUE(boxWasOpen);
+    EXPECT_TRUE(releasedWhileOpen);
+    EXPECT_EQ(answer, IDNO);
     QCoreApplication::processEvents();
 }
 
