@@ -65,6 +65,10 @@ public:
     void hideWindow();
     void setApplyEnabled(bool enabled);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void buildScreen();
     CPngButton* addButton(int id, const std::string& skinKey);

@@ -25,14 +25,23 @@ class SkinImageSet {
     // Loads the files (relative to programFolder) for a dialog of clientSize. Slots without a
     // file stay empty (null pixmaps); files that cannot be read give black pictures.
     void Load(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
-    bool loaded() const { return loaded_; }
+    // Notes what Load would load and leaves the decoding to Render: a window that stays hidden
+    // never pays for its pictures. The slots' addresses are final at once.
+    void Prepare(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
+    // Decodes the prepared pictures; nothing when they are decoded already.
+    void Render();
+    bool loaded() const { return prepared_ && rendered_; }
 
-    // The slot's picture, or nullptr when the slot is empty.
+    // The slot's picture (drawn only once rendered), or nullptr when the slot is empty.
     const QPixmap* slot(int index) const;
 
   private:
+    std::filesystem::path folder_;
+    StateFiles files_{};
+    QSize clientSize_;
     std::array<QPixmap, kSlotCount> pictures_;
-    bool loaded_ = false;
+    bool prepared_ = false;
+    bool rendered_ = false;
 };
 
 }  // namespace keyvane
