@@ -256,6 +256,13 @@ TEST(IniFileCache, ParsesOnceAndSeesEveryChangeOnDisk) {
          [&](const auto& f) { WriteBytes(f, "[S]\nk=three\n"); SetModified(f, old); }, "three"},
         {"rewritten in place, same size, another time",
          [&](const auto& f) { WriteBytes(f, "[S]\nk=two\n"); SetModified(f, old + 1); }, "two"},
+        {"rewritten in place, same size and modification time",
+         [&](const auto& f) {
+             // Past one step of the clock the change time comes from (10 ms at the most).
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             WriteBytes(f, "[S]\nk=two\n");
+             SetModified(f, old);
+         }, "two"},
         {"replaced by a file of the same size and times",
          [&](const auto& f) {
              const auto other = f.parent_path() / "other.ini";
