@@ -112,6 +112,12 @@ bool CKeyvaneDlg::OnInitDialog() {
     return true;
 }
 
+bool CKeyvaneDlg::OnInitHidden() {
+    CBaseDialog::OnInitHidden();
+    if (!screenBuilt_) buildScreen();
+    return true;
+}
+
 CPngButton* CKeyvaneDlg::addButton(int id, const std::string& skinKey) {
     auto* b = new CPngButton(this, id);
     PlaceImageButton(b, layout(), "BUTTONINFO", skinKey, mainPictures_);

@@ -1,5 +1,6 @@
 #include "controls/skin_image_set.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QString>
 
@@ -10,6 +11,14 @@ QImage LoadSkinImage(const std::filesystem::path& file) {
     // QImage checks the data it decodes; a broken or hostile file gives a null image.
     image.load(QString::fromStdString(file.string()));
     return image;
+}
+
+QSize SkinImageSize(const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    if (!reader.canRead()) return {};
+    const QSize size = reader.size();
+    // A format that does not tell its size without decoding is decoded.
+    return size.isValid() ? size : reader.read().size();
 }
 
 QPixmap RenderStatePicture(const QImage& image, QSize clientSize) {

@@ -17,6 +17,9 @@ enum SkinSlot { kSlotNormal, kSlotHover, kSlotPressed, kSlotDisabled, kSlotCheck
 
 // The picture in a file; a null image when the file is missing or not a picture.
 QImage LoadSkinImage(const std::filesystem::path& file);
+// The size of that picture, from its header where the format gives one; invalid when the file
+// is missing or not a picture.
+QSize SkinImageSize(const std::filesystem::path& file);
 // The state picture of image for a dialog of the given client size.
 QPixmap RenderStatePicture(const QImage& image, QSize clientSize);
 
