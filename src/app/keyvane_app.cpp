@@ -70,8 +70,9 @@ int CKeyvaneApp::run() {
 
 bool CKeyvaneApp::startSequence() {
     CKeyvaneDlg& dlg = *dialog_;
-    // The skin and the screen; a background or shape that cannot be loaded ends the process.
-    dlg.OnInitDialog();
+    // The skin and the screen, the window hidden; a background or shape that cannot be read ends
+    // the process.
+    dlg.OnInitHidden();
     Device().activeProfile = -1;
     Device().suppressAutoShow = suppressAutoShow_ ? 1 : 0;
 

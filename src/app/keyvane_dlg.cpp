@@ -112,6 +112,12 @@ bool CKeyvaneDlg::OnInitDialog() {
     return true;
 }
 
+bool CKeyvaneDlg::OnInitHidden() {
+    CBaseDialog::OnInitHidden();
+    if (!screenBuilt_) buildScreen();
+    return true;
+}
+
 CPngButton* CKeyvaneDlg::addButton(int id, const std::string& skinKey) {
     auto* b = new CPngButton(this, id);
     PlaceImageButton(b, layout(), "BUTTONINFO", skinKey, mainPictures_);
@@ -123,7 +129,9 @@ CPngButton* CKeyvaneDlg::button(int id) const { return qobject_cast<CPngButton*>
 
 void CKeyvaneDlg::buildScreen() {
     screenBuilt_ = true;
-    mainPictures_.Load(ProgramFolder(), state_files::kMain, size());
+    // The buttons' state pictures are decoded when the window is first shown or painted: the
+    // program mostly starts hidden in the tray.
+    mainPictures_.Prepare(ProgramFolder(), state_files::kMain, size());
     for (const KeyButton& key : KeyButtonMap) addButton(key.controlId, KeySkinKey(SlotFromCode(key.code)));
     for (size_t n = 0; n < GButtonControlIds.size(); ++n)
         addButton(GButtonControlIds[n], GButtonSkinKey(static_cast<int>(n) + 1));
@@ -149,6 +157,17 @@ void CKeyvaneDlg::buildScreen() {
     connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
     connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
     button(1006)->setEnabled(false);  // nothing to apply yet
+}
+
+void CKeyvaneDlg::showEvent(QShowEvent* event) {
+    mainPictures_.Render();
+    CBaseDialog::showEvent(event);
+}
+
+void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
+    // A grab of the hidden window paints without showing it.
+    mainPictures_.Render();
+    CBaseDialog::paintEvent(event);
 }
 
 void CKeyvaneDlg::OnOK() { hideWindow(); }

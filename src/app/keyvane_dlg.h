@@ -46,6 +46,9 @@ public:
     // The skin and the screen: background, shape, and every key, G and command button placed
     // and pictured from Skins/Main.ini. Built once; later showings only renew the skin.
     bool OnInitDialog() override;
+    // At start, while the window stays hidden: the screen built and sized, its pictures left to
+    // the first showing.
+    bool OnInitHidden() override;
     // OK and Cancel hide the window: the program lives on in the tray.
     void OnOK() override;
     void OnCancel() override;
@@ -64,6 +67,10 @@ public:
     void showGBank(int bank);
     void hideWindow();
     void setApplyEnabled(bool enabled);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildScreen();

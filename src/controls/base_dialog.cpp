@@ -67,8 +67,24 @@ bool CBaseDialog::SetupSkin() {
     return true;
 }
 
+bool CBaseDialog::SetupSkinSize() {
+    layout_.Bind(layoutFile_);
+    const std::optional<ScreenPictures> pictures = ReadScreenPictures(layout_, layoutFolder_);
+    if (!pictures) return false;
+    const QSize size = SkinImageSize(pictures->background);
+    if (!size.isValid()) return false;
+    if (pictures->shape != pictures->background && !SkinImageSize(pictures->shape).isValid()) return false;
+    setFixedSize(size);
+    return true;
+}
+
 bool CBaseDialog::OnInitDialog() {
     if (!SetupSkin()) SkinFailure();
+    return true;
+}
+
+bool CBaseDialog::OnInitHidden() {
+    if (!SetupSkinSize()) SkinFailure();
     return true;
 }
 

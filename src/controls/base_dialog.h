@@ -33,12 +33,19 @@ class CBaseDialog : public QDialog {
     // be loaded, or a layout without "SCREEN"/"Main", ends the process (see
     // SetSkinFailureHandler).
     virtual bool OnInitDialog();
+    // The set-up of a window that stays hidden for now: the layout is read and the window takes
+    // the size of its background picture, read from the picture's header. The pictures and the
+    // shape are decoded by the first showing (OnInitDialog). Skin failures as in OnInitDialog.
+    virtual bool OnInitHidden();
     // Release the pictures, then close with accepted or rejected.
     virtual void OnOK();
     virtual void OnCancel();
 
     // The skin set-up on its own; false when a picture cannot be loaded.
     bool SetupSkin();
+    // Its sizing alone, without decoding a picture; false when a picture is missing or not a
+    // picture.
+    bool SetupSkinSize();
     const QPixmap& backgroundPicture() const { return background_; }
     const QRegion& windowRegion() const { return region_; }
 

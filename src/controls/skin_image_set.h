@@ -17,6 +17,9 @@ enum SkinSlot { kSlotNormal, kSlotHover, kSlotPressed, kSlotDisabled, kSlotCheck
 
 // The picture in a file; a null image when the file is missing or not a picture.
 QImage LoadSkinImage(const std::filesystem::path& file);
+// The size of that picture, from its header where the format gives one; invalid when the file
+// is missing or not a picture.
+QSize SkinImageSize(const std::filesystem::path& file);
 // The state picture of image for a dialog of the given client size.
 QPixmap RenderStatePicture(const QImage& image, QSize clientSize);
 
@@ -25,14 +28,23 @@ class SkinImageSet {
     // Loads the files (relative to programFolder) for a dialog of clientSize. Slots without a
     // file stay empty (null pixmaps); files that cannot be read give black pictures.
     void Load(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
-    bool loaded() const { return loaded_; }
+    // Notes what Load would load and leaves the decoding to Render: a window that stays hidden
+    // never pays for its pictures. The slots' addresses are final at once.
+    void Prepare(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
+    // Decodes the prepared pictures; nothing when they are decoded already.
+    void Render();
+    bool loaded() const { return prepared_ && rendered_; }
 
-    // The slot's picture, or nullptr when the slot is empty.
+    // The slot's picture (drawn only once rendered), or nullptr when the slot is empty.
     const QPixmap* slot(int index) const;
 
   private:
+    std::filesystem::path folder_;
+    StateFiles files_{};
+    QSize clientSize_;
     std::array<QPixmap, kSlotCount> pictures_;
-    bool loaded_ = false;
+    bool prepared_ = false;
+    bool rendered_ = false;
 };
 
 }  // namespace keyvane

@@ -1,7 +1,7 @@
 #pragma once
 // Every text shown to the user is looked up by key in the language file of the chosen language
-// (Lang0409.ini English, Lang0415.ini Polish, in the program folder). Lookups open and read the
-// file each time and share no state, so any thread may call them.
+// (Lang0409.ini English, Lang0415.ini Polish, in the program folder). Each file is parsed once
+// and reused while it is unchanged on disk (see IniLoadCached); any thread may look up texts.
 #include <cstdint>
 #include <filesystem>
 #include <string>

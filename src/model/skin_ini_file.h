@@ -20,8 +20,8 @@ class CIniFile {
     const std::filesystem::path& path() const { return path_; }
 
     // The value of key in section, or fallback when the key is absent; nullopt when what would
-    // be returned is empty. The file is read afresh on every call, so a changed file takes
-    // effect the next time a dialog reads it.
+    // be returned is empty. The file is parsed once and reused while it is unchanged on disk
+    // (see IniLoadCached), so a changed file takes effect the next time a dialog reads it.
     std::optional<std::string> Read(std::string_view section, std::string_view key,
                                     std::string_view fallback = {}) const;
     // Writes key in section; false when nothing could be written.

@@ -1,5 +1,9 @@
 #include "platform/ini_file.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
 #include <mutex>
 
 #include "platform/file_io.h"
@@ -259,24 +263,88 @@ bool IniFile::Save(const fs::path& file) const {
     return WriteFileAtomically(file, Serialize());
 }
 
+std::optional<IniFileCache::Stamp> IniFileCache::StampOf(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return Stamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                 static_cast<int64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+IniFileCache::IniFileCache(std::chrono::milliseconds settle) : settle_(settle) {}
+IniFileCache::~IniFileCache() = default;
+
+std::shared_ptr<const IniFile> IniFileCache::Load(const fs::path& file) {
+    const std::optional<Stamp> stamp = StampOf(file);
+    const std::string key = file.string();
+    if (stamp) {
+        std::lock_guard lock(mutex_);
+        if (auto it = entries_.find(key); it != entries_.end() && it->second.stamp == *stamp) return it->second.ini;
+    }
+    const int64_t readAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    std::optional<IniFile> loaded = IniFile::Load(file);
+    std::lock_guard lock(mutex_);
+    entries_.erase(key);
+    if (!loaded) return nullptr;
+    auto ini = std::make_shared<const IniFile>(std::move(*loaded));
+    // The stamp was taken before the read, so a change during the read leaves a newer stamp on
+    // disk. A change right after it may not: times move in steps of the file system's
+    // granularity, and a rewrite of the same size within one step keeps the stamp. Only a file
+    // whose times lie well before the read is kept.
+    const int64_t settle = std::chrono::nanoseconds(settle_).count();
+    const bool settled = stamp && readAt - stamp->modified > settle && readAt - stamp->changed > settle;
+    if (settled) {
+        if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+        entries_.emplace(key, Entry{*stamp, ini});
+    }
+    return ini;
+}
+
+void IniFileCache::Forget(const fs::path& file) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(file.string());
+}
+
+namespace {
+IniFileCache& ProcessCache() {
+    static IniFileCache cache;
+    return cache;
+}
+}  // namespace
+
+std::shared_ptr<const IniFile> IniLoadCached(const fs::path& file) {
+    return ProcessCache().Load(file);
+}
+
+namespace {
+// The parsed file, or an empty one when it cannot be read.
+std::shared_ptr<const IniFile> LoadOrEmpty(const fs::path& file) {
+    static const auto empty = std::make_shared<const IniFile>();
+    std::shared_ptr<const IniFile> ini = IniLoadCached(file);
+    return ini ? ini : empty;
+}
+}  // namespace
+
 std::optional<std::string> IniFindString(const fs::path& file, std::string_view section, std::string_view key,
                                          size_t maxUnits) {
-    std::optional<IniFile> ini = IniFile::Load(file);
+    std::shared_ptr<const IniFile> ini = IniLoadCached(file);
     if (!ini) return std::nullopt;
     return ini->Find(section, key, maxUnits);
 }
 
 std::string IniReadString(const fs::path& file, std::string_view section, std::string_view key,
                           std::string_view fallback, size_t maxUnits) {
-    return IniFile::Load(file).value_or(IniFile()).Get(section, key, fallback, maxUnits);
+    return LoadOrEmpty(file)->Get(section, key, fallback, maxUnits);
 }
 
 std::vector<std::string> IniSectionNames(const fs::path& file) {
-    return IniFile::Load(file).value_or(IniFile()).Sections();
+    return LoadOrEmpty(file)->Sections();
 }
 
 std::vector<std::string> IniKeyNames(const fs::path& file, std::string_view section) {
-    return IniFile::Load(file).value_or(IniFile()).Keys(section);
+    return LoadOrEmpty(file)->Keys(section);
 }
 
 bool IniWriteString(const fs::path& file, std::string_view section, std::string_view key,
@@ -291,7 +359,10 @@ bool IniWriteString(const fs::path& file, std::string_view section, std::string_
     } else if (ec) {
         return false;
     }
-    return ini.Set(section, key, value) && ini.Save(file);
+    if (!ini.Set(section, key, value)) return false;
+    const bool saved = ini.Save(file);
+    ProcessCache().Forget(file);
+    return saved;
 }
 
 }  // namespace keyvane

@@ -18,8 +18,13 @@
 // line ends) and the file's encoding; it adds the key at the end of its section, or the
 // section at the end of the file, when they are missing. The file is replaced atomically.
 // Every byte of a file is outside input: nothing in it can make a lookup fail or overread.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,8 +97,55 @@ class IniFile {
     IniEncoding encoding_ = IniEncoding::Utf8;
 };
 
-// One-shot forms, each reading the file afresh (and sharing nothing, so any thread may call
-// them). A file that cannot be read behaves as an empty one.
+// Parsed files by path. A file unchanged on disk since it was parsed (same device, inode, size,
+// modification and change times) is not read again. A file whose times are within settle of
+// the moment it was read is parsed on every load instead: a rewrite of the same size within the
+// file system's time granularity would keep its stamp. Any thread may use it.
+class IniFileCache {
+  public:
+    // Longer than the coarsest time step of the file systems the files live on (2 s).
+    static constexpr std::chrono::milliseconds kSettle{3000};
+
+    explicit IniFileCache(std::chrono::milliseconds settle = kSettle);
+    ~IniFileCache();
+    IniFileCache(const IniFileCache&) = delete;
+    IniFileCache& operator=(const IniFileCache&) = delete;
+
+    // The parsed file; nullptr when it cannot be read or is too large.
+    std::shared_ptr<const IniFile> Load(const std::filesystem::path& file);
+    // Drops the parsed copy of file.
+    void Forget(const std::filesystem::path& file);
+
+  private:
+    // Few files are read this way (layouts, language files, settings); the bound only keeps a
+    // caller walking many files from holding them all.
+    static constexpr size_t kMaxEntries = 32;
+    // What tells one state of a file on disk from another without reading it; times in
+    // nanoseconds since the epoch.
+    struct Stamp {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t modified = 0;
+        int64_t changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        std::shared_ptr<const IniFile> ini;
+    };
+    static std::optional<Stamp> StampOf(const std::filesystem::path& file);
+
+    std::chrono::milliseconds settle_;
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+// The process's IniFileCache: layout, language and settings lookups share their parsed files.
+std::shared_ptr<const IniFile> IniLoadCached(const std::filesystem::path& file);
+
+// One-shot forms over IniLoadCached, so any thread may call them and a change on disk is seen
+// by the next lookup. A file that cannot be read behaves as an empty one.
 std::optional<std::string> IniFindString(const std::filesystem::path& file, std::string_view section,
                                          std::string_view key, size_t maxUnits = kIniValueMax);
 std::string IniReadString(const std::filesystem::path& file, std::string_view section, std::string_view key,
@@ -102,7 +154,8 @@ std::vector<std::string> IniSectionNames(const std::filesystem::path& file);
 std::vector<std::string> IniKeyNames(const std::filesystem::path& file, std::string_view section);
 
 // Reads the file (or starts an empty one when it does not exist), sets the key and saves it.
-// Writes from this process are serialised, so two threads writing keys of one file keep both.
+// Writes from this process are serialised, so two threads writing keys of one file keep both,
+// and drop the file's parsed copy.
 // False when the file exists but cannot be read, the names or value are refused (see
 // IniFile::Set), or the file cannot be written.
 bool IniWriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -52,12 +52,30 @@ TEST_F(BaseDialogTest, TakesTheBackgroundsSizeAndShape) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST_F(BaseDialogTest, AHiddenStartTakesTheSizeAndTheFirstShowingTheShape) {
+    WriteSkin("Main=bg.bmp\n");
+    CBaseDialog dialog(102, nullptr, folder / "Dlg.ini", folder.path());
+    dialog.OnInitHidden();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(dialog.size(), QSize(600, 300));
+    EXPECT_TRUE(dialog.backgroundPicture().isNull()) << "nothing decoded while hidden";
+    dialog.show();
+    EXPECT_TRUE(dialog.windowRegion().contains(QPoint(300, 150)));
+    EXPECT_FALSE(dialog.windowRegion().contains(QPoint(5, 5)));
+    EXPECT_EQ(dialog.mask(), dialog.windowRegion());
+    EXPECT_FALSE(dialog.backgroundPicture().isNull());
+}
+
 TEST_F(BaseDialogTest, MissingPicturesOrScreenEntryAreSkinFailures) {
     for (const char* screen :
          {"Mask=bg.bmp\n", "Main=absent.jpg\n", "Main=bg.bmp\nMask=absent.bmp\n", "Main=../bg.bmp\n"}) {
         WriteSkin(screen);
         CBaseDialog dialog(131, nullptr, folder / "Dlg.ini", folder.path());
         EXPECT_FALSE(dialog.SetupSkin()) << screen;
+        EXPECT_FALSE(dialog.SetupSkinSize()) << screen;
+        failures = 0;
+        dialog.OnInitHidden();
+        EXPECT_EQ(failures, 1) << screen;
         failures = 0;
         dialog.show();
         EXPECT_EQ(failures, 1) << screen;

@@ -1,8 +1,11 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +232,74 @@ TEST(IniFile, ConcurrentWritersKeepEveryKey) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(IniKeyNames(file, "S").size(), 40u);
+}
+
+// Sets the file's modification time to seconds since the epoch (its change time becomes now).
+void SetModified(const std::filesystem::path& file, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+std::string ValueIn(const std::shared_ptr<const IniFile>& ini) {
+    return ini ? ini->Get("S", "k", "absent") : "unreadable";
+}
+
+TEST(IniFileCache, ParsesOnceAndSeesEveryChangeOnDisk) {
+    const time_t old = time(nullptr) - 3600;
+    struct Case {
+        const char* label;
+        std::function<void(const std::filesystem::path&)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place, another size, same times",
+         [&](const auto& f) { WriteBytes(f, "[S]\nk=three\n"); SetModified(f, old); }, "three"},
+        {"rewritten in place, same size, another time",
+         [&](const auto& f) { WriteBytes(f, "[S]\nk=two\n"); SetModified(f, old + 1); }, "two"},
+        {"rewritten in place, same size and modification time",
+         [&](const auto& f) {
+             // Past one step of the clock the change time comes from (10 ms at the most).
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             WriteBytes(f, "[S]\nk=two\n");
+             SetModified(f, old);
+         }, "two"},
+        {"replaced by a file of the same size and times",
+         [&](const auto& f) {
+             const auto other = f.parent_path() / "other.ini";
+             WriteBytes(other, "[S]\nk=two\n");
+             SetModified(other, old);
+             std::filesystem::rename(other, f);
+         }, "two"},
+        {"removed", [](const auto& f) { std::filesystem::remove(f); }, "unreadable"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto file = folder / "f.ini";
+        WriteBytes(file, "[S]\nk=one\n");
+        SetModified(file, old);
+        // Without a settling time every read is kept: the stamp alone must tell the change.
+        IniFileCache cache(std::chrono::milliseconds(0));
+        const auto first = cache.Load(file);
+        EXPECT_EQ(ValueIn(first), "one") << c.label;
+        EXPECT_EQ(cache.Load(file), first) << c.label << ": an unchanged file is not parsed again";
+        c.change(file);
+        EXPECT_EQ(ValueIn(cache.Load(file)), c.expected) << c.label;
+    }
+}
+
+TEST(IniFileCache, AFileRewrittenRightAfterAReadIsReadAgain) {
+    // A rewrite within the same tick of the file system's clock keeps size and times; the
+    // lookups must still see it.
+    TempFolder folder;
+    const auto file = folder / "f.ini";
+    const time_t old = time(nullptr) - 3600;
+    for (const char* value : {"one", "two", "six"}) {
+        WriteBytes(file, std::string("[S]\nk=") + value + "\n");
+        SetModified(file, old);
+        EXPECT_EQ(IniReadString(file, "S", "k", ""), value);
+    }
+    ASSERT_TRUE(IniWriteString(file, "S", "k", "ten"));
+    EXPECT_EQ(IniReadString(file, "S", "k", ""), "ten");
 }
 
 TEST(IniFile, GarbageNeverBreaksALookup) {

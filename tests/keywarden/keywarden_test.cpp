@@ -85,4 +85,34 @@ TEST_F(KeyWardenTest, ForegroundEndsOnSigintAndIgnoresHangup) {
     EXPECT_EQ(warden->wait(std::chrono::seconds(5)), 0);
 }
 
+TEST(KeyWarden, EndsWhenItsLockLeavesTheRuntimeFolder) {
+    // At the end of the user's last session the runtime folder is removed; a KeyWarden left
+    // running then would outlive every program it serves.
+    struct Case {
+        const char* label;
+        void (*act)(const std::filesystem::path& folder);
+    };
+    const Case cases[] = {
+        {"folder removed", [](const auto& folder) { std::filesystem::remove_all(folder); }},
+        {"lock deleted", [](const auto& folder) { std::filesystem::remove(folder / "keywarden.lock"); }},
+        {"lock replaced",
+         [](const auto& folder) {
+             std::ofstream(folder / "new.lock") << "1\n";
+             std::filesystem::rename(folder / "new.lock", folder / "keywarden.lock");
+         }},
+    };
+    for (const Case& c : cases) {
+        keyvane::test::TempFolder runtime;
+        keyvane::test::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().string()};
+        const auto warden = Start("--foreground");
+        ASSERT_EQ(LockHolder(runtime / "keywarden.lock"), warden->pid()) << c.label;
+        // Files of other programs coming and going leave it running.
+        std::ofstream(runtime / "other") << "x";
+        std::filesystem::remove(runtime / "other");
+        EXPECT_EQ(warden->wait(std::chrono::milliseconds(50)), std::nullopt) << c.label;
+        c.act(runtime.path());
+        EXPECT_EQ(warden->wait(std::chrono::seconds(5)), 0) << c.label;
+    }
+}
+
 }  // namespace
