@@ -6,9 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "log.h"
 
@@ -18,14 +16,14 @@ namespace {
 constexpr EventLoop::Token kWakeToken = 0;
 
 // How long deferred work may keep the leader before the standby thread takes its place.
-constexpr std::chrono::nanoseconds kTakeOver = std::chrono::milliseconds(2);
+constexpr long kTakeOverNs = 2'000'000;
 
 // The work a handler deferred, on the leader while handlers run; null elsewhere.
 thread_local std::function<void()>* tDeferred = nullptr;
 
-void SetTimer(int fd, std::chrono::nanoseconds after) {
+void SetTimer(int fd, long ns) {
     itimerspec spec{};
-    spec.it_value.tv_nsec = static_cast<long>(std::max<std::chrono::nanoseconds::rep>(after.count(), 1));
+    spec.it_value.tv_nsec = ns;
     timerfd_settime(fd, 0, &spec, nullptr);
 }
 }  // namespace
@@ -50,13 +48,7 @@ struct EventLoop::State : std::enable_shared_from_this<State> {
 
     int epollFd = -1;
     int wakeFd = -1;
-    // Armed when the leader starts deferred work and the timer is not running yet. It is not
-    // disarmed when the work ends: most work is a callback of microseconds, and two timer calls
-    // around each one would cost more than the callback. The standby looks at the work in hand
-    // when the timer goes off and arms it again for what is left of that work's time.
-    int timerFd = -1;
-    bool timerArmed = false;
-    std::chrono::steady_clock::time_point workStarted{};
+    int timerFd = -1;  // armed while the leader runs deferred work
     Token nextToken = 1;
 
     // Held while handlers run; guards everything below.
@@ -67,7 +59,7 @@ struct EventLoop::State : std::enable_shared_from_this<State> {
     size_t parked = 0;
     size_t promotions = 0;        // parked threads asked to stand by, not yet awake
     bool standbyPresent = false;  // running or promised to a parked thread
-    bool leaderInWork = false;    // the leader runs deferred work
+    bool leaderInWork = false;    // the leader runs deferred work and the timer is armed
     uint64_t leaderTerm = 0;      // counts changes of leader
     bool stopping = false;
 };
@@ -186,12 +178,8 @@ bool EventLoop::Lead(State& s, Role& role) {
         if (!deferred) return true;
         if (!s.standbyPresent) s.StartStandbyLocked();
         s.leaderInWork = true;
-        s.workStarted = std::chrono::steady_clock::now();
         term = s.leaderTerm;
-        if (!s.timerArmed) {
-            SetTimer(s.timerFd, kTakeOver);
-            s.timerArmed = true;
-        }
+        SetTimer(s.timerFd, kTakeOverNs);
     }
     deferred();
     deferred = nullptr;
@@ -199,6 +187,7 @@ bool EventLoop::Lead(State& s, Role& role) {
     if (s.leaderTerm == term) {
         // Done in time: still the leader.
         s.leaderInWork = false;
+        SetTimer(s.timerFd, 0);
         return true;
     }
     // The standby took over meanwhile; this thread stands by in its turn when asked to.
@@ -220,16 +209,8 @@ bool EventLoop::StandBy(State& s, Role& role) {
     uint64_t expirations = 0;
     bool expired = read(s.timerFd, &expirations, sizeof expirations) > 0;
     if (s.stopping) return false;
-    if (!expired) return true;
-    s.timerArmed = false;
-    // The timer may have gone off just as the work ended in time, or for work done long ago.
-    if (!s.leaderInWork) return true;
-    const auto spent = std::chrono::steady_clock::now() - s.workStarted;
-    if (spent < kTakeOver) {
-        SetTimer(s.timerFd, kTakeOver - spent);
-        s.timerArmed = true;
-        return true;
-    }
+    // The timer may have gone off just as the work ended in time.
+    if (!expired || !s.leaderInWork) return true;
     LogDebug("a callback keeps the I/O thread; another one takes over");
     s.leaderInWork = false;
     ++s.leaderTerm;
