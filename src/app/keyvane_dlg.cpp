@@ -286,13 +286,10 @@ void CKeyvaneDlg::prepareTrayMenu() {
 void CKeyvaneDlg::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::DoubleClick:
-            pendingClick_ = false;
             onCommand(CMD_OPEN);
             break;
-        case QSystemTrayIcon::Trigger:
-            pendingClick_ = true;  // a single click does nothing by itself
-            break;
         default:
+            // A single click does nothing; the menu opens on its own.
             break;
     }
 }

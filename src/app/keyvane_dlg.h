@@ -93,7 +93,6 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     int trayIconNumber_ = 0;
-    bool pendingClick_ = false;
     bool initialised_ = false;
     int busyFrame_ = 0;
     std::map<uint32_t, QTimer*> timers_;
