@@ -1,5 +1,7 @@
 #include "app/keyvane_app.h"
 
+#include <strings.h>
+
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QString>
@@ -23,13 +25,11 @@ namespace {
 constexpr const char* kInstanceName = "QM72T30B";
 }
 
-CKeyvaneApp::CKeyvaneApp(int& argc, char** argv) : qapp_(argc, argv), instance_(RuntimeFolder(), kInstanceName) {
-    QApplication::setApplicationName("Keyvane");
-    QApplication::setQuitOnLastWindowClosed(false);  // the program lives in the tray
+CKeyvaneApp::CKeyvaneApp(int& argc, char** argv)
+    : argc_(argc), argv_(argv), instance_(RuntimeFolder(), kInstanceName) {
     for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.compare("/Kill", Qt::CaseInsensitive) == 0) kill_ = true;
-        if (arg.compare("/Start", Qt::CaseInsensitive) == 0) suppressAutoShow_ = true;
+        if (strcasecmp(argv[i], "/Kill") == 0) kill_ = true;
+        if (strcasecmp(argv[i], "/Start") == 0) suppressAutoShow_ = true;
     }
 }
 
@@ -50,6 +50,9 @@ int CKeyvaneApp::run() {
         if (instance_.anotherRuns()) instance_.notify({MSG_OPEN, CODE_OPEN});
         return 0;
     }
+    qapp_.emplace(argc_, argv_);
+    QApplication::setApplicationName("Keyvane");
+    QApplication::setQuitOnLastWindowClosed(false);  // the program lives in the tray
     startDaemon();
 
     dialog_ = std::make_unique<CKeyvaneDlg>();

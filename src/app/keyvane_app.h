@@ -5,6 +5,7 @@
 // process at once with exit code 0 and no message.
 #include <QApplication>
 #include <memory>
+#include <optional>
 
 #include "platform/single_instance.h"
 
@@ -24,7 +25,11 @@ private:
     void serveInstanceRequests(int listenFd);
     void startDaemon();
 
-    QApplication qapp_;
+    // Made once this process is the instance: "/Kill" and a hand-off to the running instance
+    // need no display, and a terminal without one must still be able to send them.
+    int& argc_;
+    char** argv_;
+    std::optional<QApplication> qapp_;
     SingleInstance instance_;
     std::unique_ptr<CKeyvaneDlg> dialog_;
     bool suppressAutoShow_ = false;

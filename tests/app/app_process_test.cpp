@@ -58,6 +58,15 @@ protected:
         return std::make_unique<ChildProcess>(args, env());
     }
 
+    // As from a terminal without a display: a window could not be shown.
+    std::unique_ptr<ChildProcess> startWithoutDisplay(std::vector<std::string> args) {
+        args.insert(args.begin(), kKeyvane);
+        std::vector<std::string> noDisplay = env();
+        std::erase_if(noDisplay, [](const std::string& e) { return e.starts_with("QT_QPA_PLATFORM="); });
+        noDisplay.insert(noDisplay.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
+        return std::make_unique<ChildProcess>(args, noDisplay);
+    }
+
     TempFolder root;
 };
 
@@ -66,14 +75,15 @@ TEST_F(AppProcess, StartsHiddenAndASecondStartAsksTheFirstToOpen) {
     ASSERT_TRUE(WaitUntil([&] { return logHas("initialised"); })) << logText();
     EXPECT_FALSE(logHas("shown")) << "the window never shows at start";
 
-    auto second = start();
+    // Handing over to the running instance needs no display of its own.
+    auto second = startWithoutDisplay({});
     EXPECT_EQ(second->wait(), 0);
     // Without a keyboard the running instance says so instead of opening its window.
     EXPECT_TRUE(WaitUntil([&] { return logHas("box No Pellmark keyboard is connected. Connect the keyboard and try again."); }))
         << logText();
     EXPECT_FALSE(first->wait(std::chrono::milliseconds(100))) << "the first instance keeps running";
 
-    auto kill = start({"/KILL"});  // the switch is compared without regard to case
+    auto kill = startWithoutDisplay({"/KILL"});  // the switch is compared without regard to case
     EXPECT_EQ(kill->wait(), 0);
     EXPECT_EQ(first->wait(), 0);
     EXPECT_TRUE(logHas("exit"));
