@@ -40,7 +40,7 @@ struct Transport {
     bool answered = false;  // the answer of this attempt arrived
     Report answer{};
     size_t answerLength = 0;
-    Clock::time_point sentAt{};  // when the report now waiting for its answer went out
+    Clock::time_point sentAt{};  // when the write of the report now waiting for its answer returned
     // Counts removals of the keyboard and stops of the device link; a waiting exchange gives
     // up when it changes.
     uint64_t interruptions = 0;
@@ -55,6 +55,7 @@ struct Transport {
         bool finished = false;     // every request was answered cleanly
         bool writeRefused = false;  // the library refused the request at current
         bool writing = false;       // the callback is sending the next request
+        bool waiterOnWrite = false;  // the waiting thread waits for that write to return
         std::span<const Report> requests;
         std::span<Report> answers;
         size_t current = 0;  // the request waiting for its answer
@@ -88,7 +89,6 @@ void ArmSlotLocked() {
     transport.pending = true;
     transport.answered = false;
     transport.answerLength = 0;
-    transport.sentAt = Clock::now();
 }
 
 void DisarmSlot() {
@@ -113,10 +113,17 @@ struct Attempt {
 };
 
 // Waits, with lock holding slotMutex, until settled() or until the report in flight has waited
-// its full time; a series moves sentAt on with every report it sends.
+// its full time from the return of its write; a series moves sentAt on with every report it
+// sends, and no wait runs out while the callback is still writing the next one.
 template <typename Settled>
 void WaitForSlot(std::unique_lock<std::mutex>& lock, Settled settled) {
     while (!settled()) {
+        if (transport.series.writing) {
+            transport.series.waiterOnWrite = true;
+            transport.slotChanged.wait(lock, [&] { return settled() || !transport.series.writing; });
+            transport.series.waiterOnWrite = false;
+            continue;
+        }
         const Clock::time_point deadline = transport.sentAt + std::chrono::milliseconds(kAnswerWaitMs);
         if (Clock::now() >= deadline) return;
         transport.slotChanged.wait_until(lock, deadline);
@@ -151,6 +158,7 @@ Attempt RunAttempt(const Report& buffer, uint64_t interruptionsAtStart) {
         return {Attempt::kNotSent};
     }
     std::unique_lock lock(transport.slotMutex);
+    transport.sentAt = Clock::now();
     WaitForSlot(lock, [&] { return transport.answered || transport.interruptions != interruptionsAtStart; });
     return TakeAttemptLocked(interruptionsAtStart);
 }
@@ -176,6 +184,8 @@ int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptions
             return 1;
         }
         SleepMs(kRetryPauseMs);
+        // A device link stopped during the pause has no answer to wait for.
+        if (stopping) return 0;
         attempt = RunAttempt(buffer, interruptionsAtStart);
     }
 }
@@ -186,7 +196,8 @@ int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptions
 std::optional<Report> ContinueSeriesLocked(const Report& answer) {
     Transport::Series& run = transport.series;
     if (!run.running) return std::nullopt;
-    if (!IsCleanAnswer(run.requests[run.current], answer) || transport.interruptions != run.interruptionsAtStart) {
+    if (!IsCleanAnswer(run.requests[run.current], answer) || transport.interruptions != run.interruptionsAtStart ||
+        stopping) {
         run.running = false;
         return std::nullopt;
     }
@@ -228,8 +239,10 @@ void StoreAnswer(const uint8_t* data, size_t length) {
             transport.series.running = false;
             transport.series.writeRefused = true;
             transport.pending = false;
-        } else if (transport.series.running) {
-            return;  // the thread keeps sleeping
+        } else {
+            transport.sentAt = Clock::now();
+            // The thread keeps sleeping unless its wait ran out during the write.
+            if (transport.series.running && !transport.series.waiterOnWrite) return;
         }
     }
     transport.slotChanged.notify_all();
@@ -253,7 +266,9 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
     const bool sent = WriteCommandReport(requests[first]) > 0;
     std::unique_lock lock(transport.slotMutex);
     Transport::Series& run = transport.series;
-    if (!sent) {
+    if (sent) {
+        transport.sentAt = Clock::now();
+    } else {
         run.running = false;
         run.writeRefused = true;
     }
@@ -389,7 +404,8 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
         answers[index] = final.answer;
         if (!IsCleanAnswer(requests[index], final.answer)) return 1;
         first = index + 1;
-        if (first < requests.size() && (stopping || DeviceCount() == 0)) return 0;
+        // The series goes on as a new exchange would start.
+        if (first < requests.size() && !BeginExchange(interruptionsAtStart)) return 0;
     }
     completed = requests.size();
     return 1;

@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "device/command_set.h"
 #include "device_test_fixture.h"
 #include "platform/window_messages.h"
+#include "support/child_process.h"
 
 namespace keyvane::test {
 namespace {
@@ -82,6 +85,149 @@ TEST_F(Transport, SeriesFollowsTheExchangeRulesAtEveryRequest) {
         keyboard.onReport(nullptr);
         keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().Clear(); });
     }
+}
+
+// The same requests as consecutive single exchanges, as a chunked transfer would run them one
+// by one.
+int RunOneByOne(const std::vector<Report>& requests, std::vector<Report>& answers, size_t& completed) {
+    for (completed = 0; completed < requests.size(); ++completed) {
+        size_t length = 0;
+        const int result = Exchange(requests[completed], answers[completed], length);
+        if (result != 1) return result;
+        if (answers[completed][7] == kStatusBusy || answers[completed][7] == kStatusRefused) return 1;
+    }
+    return 1;
+}
+
+std::vector<Report> ParameterReads(size_t n) {
+    std::vector<Report> requests;
+    for (size_t i = 0; i < n; ++i) {
+        const DevicePacket packet = MakeRequest(CmdReadParameters, 8, static_cast<uint16_t>(8 * i));
+        requests.push_back(PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet}));
+    }
+    return requests;
+}
+
+// Whatever happens at one request of a series, the keyboard receives what it received when the
+// requests went out one exchange at a time, and the caller gets the same result and answers.
+TEST_F(Transport, SeriesLeavesTheSameTraceAsSingleExchanges) {
+    struct Case {
+        const char* name;
+        std::function<void(vkbd::FaultInjector&)> arm;
+    };
+    const Case cases[] = {
+        {"clean", [](vkbd::FaultInjector&) {}},
+        {"one wrong command byte", [](vkbd::FaultInjector& f) { f.WrongCommand(1); }},
+        {"one busy marker", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 1); }},
+        {"three busy markers", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 3); }},
+        {"unplugged right after answering", [](vkbd::FaultInjector& f) { f.UnplugAfter(1); }},
+        {"unplugged with the answer lost",
+         [](vkbd::FaultInjector& f) {
+             f.LoseAnswers(1);
+             f.UnplugAfter(1);
+         }},
+        {"unplugged while answering busy",
+         [](vkbd::FaultInjector& f) {
+             f.Busy(0xFE, 1);
+             f.UnplugAfter(1);
+         }},
+    };
+    const std::vector<Report> requests = ParameterReads(5);
+    for (const Case& c : cases) {
+        for (size_t at : {size_t{0}, size_t{2}, size_t{4}}) {
+            SCOPED_TRACE(std::string(c.name) + " at request " + std::to_string(at));
+            struct Run {
+                int result = 99;
+                size_t completed = 99;
+                std::vector<Report> answers;
+                std::vector<vkbd::Report> trace;
+            } runs[2];
+            for (int series = 0; series < 2; ++series) {
+                if (!keyboard.plugged()) keyboard.plug();
+                keyboard.drain();
+                WaitForConnectionSequences();
+                keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().Clear(); });
+                keyboard.clearReceived();
+                keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
+                    if (index == at) c.arm(k.faults());
+                });
+                Run& run = runs[series];
+                run.answers.assign(requests.size(), Report{});
+                run.result = series ? ExchangeSeries(requests, run.answers, run.completed)
+                                    : RunOneByOne(requests, run.answers, run.completed);
+                keyboard.onReport(nullptr);
+                keyboard.drain();
+                run.trace = keyboard.received();
+            }
+            EXPECT_EQ(runs[1].result, runs[0].result);
+            EXPECT_EQ(runs[1].completed, runs[0].completed);
+            EXPECT_EQ(runs[1].trace, runs[0].trace);
+            const size_t valid = std::min(runs[0].completed + (runs[0].result == 1 ? 1 : 0), requests.size());
+            for (size_t i = 0; i < valid; ++i) EXPECT_EQ(runs[1].answers[i], runs[0].answers[i]) << "answer " << i;
+        }
+    }
+}
+
+// The program ends while a long series runs: the series gives up at once, and the keyboard
+// receives nothing once StopDeviceLink has returned.
+TEST_F(Transport, StoppingTheLinkEndsASeriesAndNothingIsSentAfterIt) {
+    faults([](vkbd::FaultInjector& f) { f.SetLatency(std::chrono::milliseconds(3)); });
+    const std::vector<Report> requests = ParameterReads(200);
+    keyboard.drain();
+    keyboard.clearReceived();
+    std::atomic<bool> midway{false};
+    keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard&) {
+        if (index == 10) midway = true;
+    });
+    std::atomic<size_t> sentAtStop{0};
+    std::thread stopper([&] {
+        ASSERT_TRUE(test::WaitUntil([&] { return midway.load(); }, std::chrono::seconds(5)));
+        StopDeviceLink();
+        sentAtStop = keyboard.receivedCount();
+    });
+    std::vector<Report> answers(requests.size());
+    size_t completed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExchangeSeries(requests, answers, completed), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    stopper.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    keyboard.drain();
+    keyboard.onReport(nullptr);
+    EXPECT_EQ(keyboard.receivedCount(), sentAtStop.load());
+    EXPECT_LT(completed, requests.size());
+    for (size_t i = 0; i < completed; ++i) EXPECT_EQ(answers[i][5], requests[i][5]) << "answer " << i;
+}
+
+// A write that takes long (a keyboard slow to take reports) does not eat into the wait for the
+// answer: the wait starts once the report is out.
+std::atomic<int> slowWriteMs{0};
+UsbGateBinding keptBinding;
+int SlowWriteOne(const UsbGateDeviceMatch* match, UsbGateCallback callback, uint32_t code, const uint8_t* data,
+                 uint32_t length, UsbGateRequestTag tag, uint32_t* id) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slowWriteMs.load()));
+    return keptBinding.RequestWriteOne(match, callback, code, data, length, tag, id);
+}
+
+TEST_F(Transport, TheAnswerWaitStartsWhenTheWriteReturns) {
+    faults([](vkbd::FaultInjector& f) { f.SetLatency(std::chrono::milliseconds(500)); });
+    keyboard.drain();
+    keptBinding = Gate();
+    UsbGateBinding slow = keptBinding;
+    slow.RequestWriteOne = SlowWriteOne;
+    slowWriteMs = 600;
+    InstallUsbGate(slow);
+    keyboard.clearReceived();
+    EXPECT_EQ(OpenSession(), 1);
+    EXPECT_EQ(keyboard.receivedCount(), 1u) << "a retry went out although the answer came 500 ms after the write";
+    // The same for a request the callback sends within a transfer.
+    keyboard.clearReceived();
+    const std::vector<Report> requests = ParameterReads(2);
+    std::vector<Report> answers(requests.size());
+    size_t completed = 0;
+    EXPECT_EQ(ExchangeSeries(requests, answers, completed), 1);
+    EXPECT_EQ(keyboard.receivedCount(), 2u);
+    InstallUsbGate(keptBinding);
 }
 
 TEST_F(Transport, ThreeMarkedAnswersHandTheLastOneToTheCaller) {
