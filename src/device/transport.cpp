@@ -47,8 +47,8 @@ struct Transport {
 
     // A series of exchanges in flight (ExchangeSeries). While the answers come back clean, the
     // callback records each one and sends the next request itself: waking the waiting thread
-    // for every answer would cost more than the keyboard takes to answer a report on a busy
-    // machine. Anything else (a lost, mismatched or marked answer, a refused write) ends the
+    // for every answer costs tens of microseconds on a busy or virtual machine, for each of a
+    // transfer's hundred packets, and the keyboard waits idle meanwhile. Anything else (a lost, mismatched or marked answer, a refused write) ends the
     // run, and the waiting thread goes on with the rules of a single exchange.
     struct Series {
         bool running = false;
