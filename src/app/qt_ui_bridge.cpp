@@ -81,6 +81,7 @@ void QtUiBridge::postMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 int QtUiBridge::messageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) {
     const bool yesNo = style.buttons == MessageBoxButtons::YesNo;
     AutomationLog("box " + text);
+    if (boxAnswerer_) return boxAnswerer_(text, style);
     if (AutomationLogEnabled()) return yesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
     // A box still open when the program ends answers as if dismissed.
     auto result = std::make_shared<int>(yesNo ? IDNO : IDOK);

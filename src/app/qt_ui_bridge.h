@@ -5,6 +5,7 @@
 #include <QObject>
 #include <condition_variable>
 #include <functional>
+#include <string>
 #include <mutex>
 
 #include "platform/ui_bridge.h"
@@ -33,12 +34,18 @@ public:
     // wait already, their turn not yet come, give up too.
     void beginShutdown();
 
+    // Tests answer message boxes through this instead of a person; it gets the text and the
+    // style and returns IDOK, IDYES or IDNO. Unset: real boxes (or the automation log's answers).
+    using BoxAnswerer = std::function<int(const std::string& text, MessageBoxStyle style)>;
+    void setBoxAnswerer(BoxAnswerer answerer) { boxAnswerer_ = std::move(answerer); }
+
 private:
     // Runs fn on the UI thread and waits for it, or until the shutdown begins; directly when
     // already there.
     void runOnUiThread(std::function<void()> fn);
 
     CKeyvaneDlg* hub_;
+    BoxAnswerer boxAnswerer_;
     // Guards shuttingDown_ and the state of every waiting call.
     std::mutex callMutex_;
     std::condition_variable callChanged_;

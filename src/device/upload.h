@@ -3,6 +3,10 @@
 // of the keyboard's active profile or of all three profiles.
 namespace keyvane {
 
+// The upload was written but what the keyboard reads back differs from what was sent: the
+// keyboard did not keep the configuration. Callers treat it as a failure with its own message.
+inline constexpr int ResultNotKept = -301;
+
 // 1 when the macro memory and every key action table were written; 0 otherwise (macros too
 // large for the keyboard, no snapshot, active profile unknown, or a write failed). Called by
 // CommitSnapshot with workingLock and snapshotLock held.
