@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,6 +42,27 @@ struct Transport {
     Report answer{};
     size_t answerLength = 0;
     Clock::time_point sentAt{};  // when the write of the report now waiting for its answer returned
+    // The request the slot waits for: every send of one request (its resends) carries the same
+    // serial, and only an answer to one of them is taken.
+    uint64_t request = 0;
+    uint64_t nextRequest = 0;
+
+    // Sends whose answers have not arrived, oldest first. The keyboard answers in order, so an
+    // answer belongs to the oldest owed send it can belong to; sends before that one lost their
+    // answers. A resend leaves the first send's answer owed: taking it for the next request
+    // would shift every later answer by one.
+    struct Send {
+        std::array<uint8_t, 4> key;  // command, length, address of the request
+        Clock::time_point at;
+        uint64_t request;
+        uint64_t id;
+    };
+    std::deque<Send> owed;
+    uint64_t nextSend = 0;
+    // The keyboard promises only the command byte in its answers. Once one of its answers has
+    // repeated a request's length and non-zero address, the keyboard is known to echo them, and
+    // they tell apart answers to requests with the same command.
+    bool echoesKey = false;
     // Counts removals of the keyboard and stops of the device link; a waiting exchange gives
     // up when it changes.
     uint64_t interruptions = 0;
@@ -97,10 +119,83 @@ void DisarmSlot() {
     transport.answered = false;
 }
 
+// An answer later than this is taken as lost: its send is no longer owed.
+constexpr auto kOwedHorizon = std::chrono::milliseconds(kExchangeAttempts * kAnswerWaitMs);
+
+std::array<uint8_t, 4> KeyOf(const Report& report) { return {report[3], report[4], report[5], report[6]}; }
+
+// Whether an answer may be the answer to a send with key. Length and address are compared only
+// once the keyboard is known to echo them, and only where the answer carries them (not zero).
+bool AnswerFits(const std::array<uint8_t, 4>& key, const Report& answer) {
+    if (answer[3] != key[0]) return false;
+    if (!transport.echoesKey || (answer[4] == 0 && answer[5] == 0 && answer[6] == 0)) return true;
+    return answer[4] == key[1] && answer[5] == key[2] && answer[6] == key[3];
+}
+
+// Whether an answer to an owed send could not be told from the answer to request.
+bool Indistinguishable(const std::array<uint8_t, 4>& key, const Report& request) {
+    if (key[0] != request[3]) return false;
+    return !transport.echoesKey || (key[1] == request[4] && key[2] == request[5] && key[3] == request[6]);
+}
+
+void ForgetOwedLocked() {
+    transport.owed.clear();
+    transport.echoesKey = false;
+}
+
+void ExpireOwedLocked(Clock::time_point now) {
+    while (!transport.owed.empty() && now - transport.owed.front().at >= kOwedHorizon) transport.owed.pop_front();
+}
+
+// Records a send of the request the slot waits for, before its write: the answer may arrive
+// before the write returns. Returns the send's id.
+uint64_t OweAnswerLocked(const Report& buffer) {
+    const uint64_t id = ++transport.nextSend;
+    transport.owed.push_back({KeyOf(buffer), Clock::now(), transport.request, id});
+    return id;
+}
+
+// A write the library refused: no answer is owed for it.
+void ForgetSendLocked(uint64_t id) {
+    std::erase_if(transport.owed, [id](const Transport::Send& s) { return s.id == id; });
+}
+
+void ForgetSend(uint64_t id) {
+    std::lock_guard lock(transport.slotMutex);
+    ForgetSendLocked(id);
+}
+
+// Settles which send an arriving answer belongs to and removes it, with the sends before it,
+// from the owed ones. True when it belongs to the request the slot waits for. An answer that
+// fits no owed send but names the command of one is a late or repeated answer to a request no
+// longer owed, and is dropped; one that names no owed command is a damaged answer to the oldest
+// send, which its request sees as a mismatch.
+bool AttributeAnswerLocked(const Report& answer) {
+    auto& owed = transport.owed;
+    ExpireOwedLocked(Clock::now());
+    auto it = std::find_if(owed.begin(), owed.end(), [&](const Transport::Send& s) { return AnswerFits(s.key, answer); });
+    uint64_t request;
+    if (it != owed.end()) {
+        request = it->request;
+        if (it->key[1] == answer[4] && it->key[2] == answer[5] && it->key[3] == answer[6] && (answer[5] | answer[6]))
+            transport.echoesKey = true;
+        owed.erase(owed.begin(), it + 1);
+    } else if (owed.empty() ||
+               std::any_of(owed.begin(), owed.end(), [&](const Transport::Send& s) { return s.key[0] == answer[3]; })) {
+        return false;
+    } else {
+        request = owed.front().request;
+        owed.pop_front();
+    }
+    return request == transport.request;
+}
+
 void Interrupt() {
     {
         std::lock_guard lock(transport.slotMutex);
         ++transport.interruptions;
+        // A keyboard that went away owes nothing; the next one may answer differently.
+        ForgetOwedLocked();
     }
     transport.slotChanged.notify_all();
 }
@@ -149,11 +244,14 @@ Attempt TakeAttemptLocked(uint64_t interruptionsAtStart) {
 
 // Sends buffer once and waits for its answer.
 Attempt RunAttempt(const Report& buffer, uint64_t interruptionsAtStart) {
+    uint64_t send;
     {
         std::lock_guard lock(transport.slotMutex);
         ArmSlotLocked();
+        send = OweAnswerLocked(buffer);
     }
     if (WriteCommandReport(buffer) <= 0) {
+        ForgetSend(send);
         DisarmSlot();
         return {Attempt::kNotSent};
     }
@@ -209,20 +307,28 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
         return std::nullopt;
     }
     ArmSlotLocked();
+    transport.request = ++transport.nextRequest;
     run.writing = true;
     return run.requests[run.current];
 }
 
 void StoreAnswer(const uint8_t* data, size_t length) {
     std::optional<Report> next;
+    uint64_t send = 0;
     {
         std::lock_guard lock(transport.slotMutex);
-        // Only an exchange that waits takes an answer, and only the first one of its attempt.
-        if (!transport.pending || transport.answered) return;
         const size_t n = data ? std::min(length, kReportSize) : 0;
         Report answer{};
         if (n) std::memcpy(answer.data(), data, n);
+        // Only an exchange that waits takes an answer, only an answer to its own request, and
+        // only the first one of its attempt. Whatever else arrives settles what is owed, which
+        // an exchange about to start may be waiting for.
+        if (!AttributeAnswerLocked(answer) || !transport.pending || transport.answered) {
+            transport.slotChanged.notify_all();
+            return;
+        }
         next = ContinueSeriesLocked(answer);
+        if (next) send = OweAnswerLocked(*next);
         if (!next && !transport.series.finished) {
             transport.answer = answer;
             transport.answerLength = n;
@@ -236,6 +342,7 @@ void StoreAnswer(const uint8_t* data, size_t length) {
         std::lock_guard lock(transport.slotMutex);
         transport.series.writing = false;
         if (refused) {
+            ForgetSendLocked(send);
             transport.series.running = false;
             transport.series.writeRefused = true;
             transport.pending = false;
@@ -253,6 +360,7 @@ void StoreAnswer(const uint8_t* data, size_t length) {
 // request's first attempt came to.
 bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size_t first,
                uint64_t interruptionsAtStart, size_t& index, Attempt& attempt) {
+    uint64_t send;
     {
         std::lock_guard lock(transport.slotMutex);
         transport.series = {};
@@ -262,6 +370,8 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
         transport.series.current = first;
         transport.series.interruptionsAtStart = interruptionsAtStart;
         ArmSlotLocked();
+        transport.request = ++transport.nextRequest;
+        send = OweAnswerLocked(requests[first]);
     }
     const bool sent = WriteCommandReport(requests[first]) > 0;
     std::unique_lock lock(transport.slotMutex);
@@ -269,6 +379,7 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
     if (sent) {
         transport.sentAt = Clock::now();
     } else {
+        ForgetSendLocked(send);
         run.running = false;
         run.writeRefused = true;
     }
@@ -361,6 +472,32 @@ bool BeginExchange(uint64_t& interruptionsAtStart) {
     return !stopping && DeviceCount() != 0;
 }
 
+// Waits, holding exchangeMutex, until no owed send could be taken for one of upcoming: until
+// those answers arrived or count as lost. False when the keyboard went away or the link stopped
+// meanwhile. Costs nothing unless an earlier request was sent more than once.
+bool SettleOwed(std::span<const Report> upcoming, uint64_t interruptionsAtStart) {
+    std::unique_lock lock(transport.slotMutex);
+    for (;;) {
+        if (stopping || transport.interruptions != interruptionsAtStart) return false;
+        ExpireOwedLocked(Clock::now());
+        std::optional<Clock::time_point> until;
+        for (const Transport::Send& s : transport.owed)
+            for (const Report& r : upcoming)
+                if (Indistinguishable(s.key, r)) {
+                    until = s.at + kOwedHorizon;
+                    break;
+                }
+        if (!until) return true;
+        transport.slotChanged.wait_until(lock, *until);
+    }
+}
+
+// A new request for the slot: its sends share one serial.
+void BeginRequest() {
+    std::lock_guard lock(transport.slotMutex);
+    transport.request = ++transport.nextRequest;
+}
+
 void CopyAnswer(const Attempt& final, std::span<uint8_t> response, size_t& lengthOut) {
     std::fill(response.begin(), response.end(), uint8_t{0});
     lengthOut = std::min(final.length, response.size());
@@ -376,6 +513,8 @@ int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size
     const Report buffer = PadReport(request);
 
     std::lock_guard serial(transport.exchangeMutex);
+    if (!SettleOwed({&buffer, 1}, interruptionsAtStart)) return 0;
+    BeginRequest();
     Attempt final;
     const int result = FinishExchange(buffer, RunAttempt(buffer, interruptionsAtStart), interruptionsAtStart, final);
     if (result == 1) CopyAnswer(final, response, lengthOut);
@@ -393,6 +532,8 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
     for (size_t first = 0; first < requests.size();) {
         size_t index = 0;
         Attempt attempt;
+        completed = first;
+        if (!SettleOwed(requests.subspan(first), interruptionsAtStart)) return 0;
         if (RunSeries(requests, answers, first, interruptionsAtStart, index, attempt)) break;
         completed = index;
         // A refused write usually means the keyboard has just gone, which a single exchange
@@ -474,7 +615,12 @@ void StartDeviceLink() {
     Device().statusId = 0;
     InstallUpload();
     RegisterConsumerRead();
-    DisarmSlot();
+    {
+        std::lock_guard lock(transport.slotMutex);
+        transport.pending = false;
+        transport.answered = false;
+        ForgetOwedLocked();
+    }
     RegisterCommandRead();
 }
 

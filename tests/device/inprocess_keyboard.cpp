@@ -38,6 +38,7 @@ struct Shared {
     bool delivering = false;
     std::vector<vkbd::Report> received;
     int statusWrites = 0;
+    bool stripEcho = false;
     std::function<void(size_t, vkbd::VirtualKeyboard&)> onReport;
     // Held while a callback runs, so that a cancelled registration is never called afterwards.
     std::recursive_mutex callbackMutex;
@@ -119,6 +120,10 @@ int OpWriteOne(const UsbGateDeviceMatch* match, UsbGateCallback, uint32_t, const
     if (shared->onReport) shared->onReport(shared->received.size(), shared->keyboard);
     shared->received.push_back(vkbd::PadReport(data, length));
     vkbd::CommandOutcome outcome = shared->keyboard.Command(data, length);
+    if (outcome.answer && shared->stripEcho) {
+        std::fill(outcome.answer->begin() + 4, outcome.answer->begin() + 7, uint8_t{0});
+        vkbd::SealPacket(*outcome.answer);
+    }
     if (outcome.answer)
         QueueToPage(USBGATE_CTRL_USAGE_PAGE, USBGATE_EVENT_REPORT, vkbd::kReportSize,
                     {outcome.answer->begin(), outcome.answer->end()}, outcome.delay);
@@ -254,6 +259,11 @@ void InProcessKeyboard::clearReceived() {
 void InProcessKeyboard::onReport(std::function<void(size_t, vkbd::VirtualKeyboard&)> hook) {
     std::lock_guard lock(shared->mutex);
     shared->onReport = std::move(hook);
+}
+
+void InProcessKeyboard::stripEcho(bool strip) {
+    std::lock_guard lock(shared->mutex);
+    shared->stripEcho = strip;
 }
 
 int InProcessKeyboard::statusWrites() {

@@ -39,6 +39,9 @@ public:
     // Called with the index of each command report (counted since the last clearReceived) and
     // the keyboard, before the keyboard handles it: a test arms its faults at a chosen packet.
     void onReport(std::function<void(size_t index, vkbd::VirtualKeyboard&)> hook);
+    // Answers carry only their command byte, status and data, as a keyboard may send them:
+    // length and address (bytes 4-6) zero.
+    void stripEcho(bool strip);
     // Number of status output reports received.
     int statusWrites();
 };
