@@ -1,7 +1,7 @@
-// A full upload (a 4 KB macro memory and the key action tables of all three profiles) through
-// the device link, libUsbGate.so and a keyvane-vkbd process that answers every report after
-// 1 ms. The floor is what the keyboard's latency alone costs: one millisecond per exchange, plus
-// the pause before the session is closed.
+// A full upload (a 4 KB macro memory and the key action tables of all three profiles, written
+// and read back) through the device link, libUsbGate.so and a keyvane-vkbd process that answers
+// every report after 1 ms. The floor is what the keyboard's latency alone costs: one millisecond
+// per exchange, plus the pause before the session is closed.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -83,8 +83,11 @@ void BM_FullUpload(benchmark::State& state) {
         Device().macroCapacity = 4096;
         InstallWorkingConfig();
 
-        // Open, 74 macro memory packets, 3 x 6 table packets, close.
-        const double exchanges = 1 + static_cast<double>(ChunkCount(4096)) + 18 + 1;
+        // Open, 74 macro memory packets, 3 x 6 table packets, close; then the same 74 + 18
+        // packets read back.
+        const double written = 1 + static_cast<double>(ChunkCount(4096)) + 18 + 1;
+        const double readBack = static_cast<double>(ChunkCount(4096)) + 18;
+        const double exchanges = written + readBack;
         const double floorMs = exchanges * 1.0 + kCloseSessionDelayMs;
         int failures = 0;
         std::chrono::duration<double, std::milli> total{0};

@@ -12,6 +12,7 @@
 #include "device/device_state.h"
 #include "device/keyboard_copy.h"
 #include "device/presence.h"
+#include "device/upload.h"
 #include "device/transport.h"
 #include "device/usbgate_binding.h"
 #include "model/lang_text.h"
@@ -86,7 +87,12 @@ int RunRead(Arguments args) {
     KeyboardSession session;
     if (auto failed = session.unreachable()) return *failed;
     const fs::path file(args[0]);
-    if (ReadKeyboardToFile(file) != 1) return Fail(kExitFailed, "cannot read the keyboard into " + file.string());
+    bool macrosDropped = false;
+    if (ReadKeyboardToFile(file, &macrosDropped) != 1)
+        return Fail(kExitFailed, "cannot read the keyboard into " + file.string());
+    // The key assignments are worth keeping without the macros.
+    if (macrosDropped)
+        std::fprintf(stderr, "keyvane-ctl: warning: %s\n", LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()).c_str());
     return kExitOk;
 }
 
@@ -97,7 +103,10 @@ int RunWrite(Arguments args) {
     if (!fs::is_regular_file(file, ec)) return Fail(kExitUsage, "cannot open " + file.string());
     KeyboardSession session;
     if (auto failed = session.unreachable()) return *failed;
-    if (RestoreFromFile(file) != 1) return Fail(kExitFailed, "cannot write " + file.string() + " to the keyboard");
+    const int result = RestoreFromFile(file);
+    if (result == ResultNotKept)
+        return Fail(kExitFailed, "the keyboard did not keep " + file.string() + ": what it reads back differs");
+    if (result != 1) return Fail(kExitFailed, "cannot write " + file.string() + " to the keyboard");
     return kExitOk;
 }
 

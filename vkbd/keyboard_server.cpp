@@ -410,6 +410,8 @@ std::string KeyboardServer::Control(const std::vector<std::string>& words, bool&
             faults.LoseAnswers(n);
         } else if (kind == "wrong-command") {
             faults.WrongCommand(n);
+        } else if (kind == "corrupt-write") {
+            faults.CorruptWrites(n);
         } else if (kind == "latency") {
             faults.SetLatency(std::chrono::milliseconds(n));
         } else if (kind == "unplug-after") {

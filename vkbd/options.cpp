@@ -91,6 +91,8 @@ std::string UsageText() {
            "        fault wrong-command N  give the next N answers a wrong command byte\n"
            "        fault busy 0xFF|0xFE N answer the next N commands busy, without carrying them out\n"
            "        fault latency MS       delay every answer by MS milliseconds\n"
+           "        fault corrupt-write N  store the first byte of the next N writes of data inverted,\n"
+           "                               answering them as usual\n"
            "        fault unplug-after N   unplug after N more reports\n"
            "        fault clear            remove every fault\n"
            "  keyvane-vkbd --help\n";

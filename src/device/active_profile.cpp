@@ -14,6 +14,14 @@ int GetActiveProfile() {
     return info.activeProfile;
 }
 
+std::optional<uint32_t> KnownMacroCapacity() {
+    if (uint32_t capacity = Device().macroCapacity) return capacity;
+    DeviceInfoBlock info{};
+    if (ReadDeviceInfo(info) != 1) return std::nullopt;
+    Device().macroCapacity = MacroCapacityOf(info);
+    return MacroCapacityOf(info);
+}
+
 int SetActiveProfile(int index) {
     if (index < 0) return 0;
     if (index >= kOnBoardProfiles) return ResultBadProfile;

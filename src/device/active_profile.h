@@ -1,6 +1,9 @@
 #pragma once
-// The keyboard's active on-board profile, cached in the device state (-1: none read yet, or the
-// keyboard went away since).
+// The keyboard's active on-board profile and macro capacity, cached in the device state (-1 and
+// 0: none read yet, or the keyboard went away since).
+#include <cstdint>
+#include <optional>
+
 namespace keyvane {
 
 // The cached index, or else the one read from the keyboard's device information block (and
@@ -12,5 +15,9 @@ int GetActiveProfile();
 // changes nothing; a failed write clears the cache. A negative index does nothing (0), an index
 // above 2 is refused (-201) without sending.
 int SetActiveProfile(int index);
+
+// The cached macro capacity in bytes, or else the one read from the keyboard's device
+// information block (and cached); nothing when the keyboard does not answer.
+std::optional<uint32_t> KnownMacroCapacity();
 
 }  // namespace keyvane

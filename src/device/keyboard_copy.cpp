@@ -11,6 +11,7 @@
 #include "device/device_state.h"
 #include "device/key_action_encoding.h"
 #include "device/macro_memory.h"
+#include "device/upload.h"
 #include "model/lang_text.h"
 #include "model/profile_blocks.h"
 #include "model/profile_store.h"
@@ -22,42 +23,47 @@ namespace keyvane {
 
 namespace {
 
-// The keyboard's macro capacity, read from it when no connection sequence has yet.
-uint32_t KnownMacroCapacity() {
-    if (uint32_t capacity = Device().macroCapacity) return capacity;
-    DeviceInfoBlock info{};
-    if (ReadDeviceInfo(info) != 1) return 0;
-    Device().macroCapacity = MacroCapacityOf(info);
-    return Device().macroCapacity;
-}
+enum class MacroRead { kRead, kDamaged, kFailed };
 
-// The macros of the keyboard; nothing when a read fails or what it reports is damaged.
-std::optional<std::vector<MacroRecord>> ReadKeyboardMacros() {
+// The macros of the keyboard into macros. kFailed when the keyboard does not answer; kDamaged
+// when what it holds cannot be a macro memory (macros then empty). A memory that was never
+// written (no magic) holds no macros.
+MacroRead ReadKeyboardMacros(std::vector<MacroRecord>& macros) {
+    macros.clear();
     std::array<uint8_t, kMacroMemoryHeaderSize> head{};
-    if (ReadMacroMemory(head) != 1) return std::nullopt;
+    if (ReadMacroMemory(head) != 1) return MacroRead::kFailed;
     const auto header = ReadMacroMemoryHeader(head);
-    if (header->magic != kMacroMemoryMagic) return std::vector<MacroRecord>{};
+    if (header->magic != kMacroMemoryMagic) return MacroRead::kRead;
+    const std::optional<uint32_t> capacity = KnownMacroCapacity();
+    if (!capacity) return MacroRead::kFailed;
     // The header is the keyboard's word: it must describe a memory the keyboard can hold.
     const uint32_t total = header->totalLength;
-    if (total < kMacroMemoryHeaderSize || total > KnownMacroCapacity()) return std::nullopt;
+    if (total < kMacroMemoryHeaderSize || total > *capacity) return MacroRead::kDamaged;
     std::vector<uint8_t> memory(total);
-    if (ReadMacroMemory(memory) != 1) return std::nullopt;
-    return DecodeMacroMemory(memory, LangText("MACRO_NEW_PREFIX", CurrentLanguageIndex()));
+    if (ReadMacroMemory(memory) != 1) return MacroRead::kFailed;
+    auto decoded = DecodeMacroMemory(memory, LangText("MACRO_NEW_PREFIX", CurrentLanguageIndex()));
+    if (!decoded) return MacroRead::kDamaged;
+    macros = std::move(*decoded);
+    return MacroRead::kRead;
 }
 
 }  // namespace
 
-int ReadKeyboardToFile(const std::filesystem::path& file) {
+int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
+    if (macrosDropped) *macrosDropped = false;
     const int active = GetActiveProfile();
     if (active < 0 || active > 3) return 0;
     std::array<KeyActionTable, kOnBoardProfiles> tables{};
     for (int p = 0; p < kOnBoardProfiles; ++p)
         if (ReadKeyActions(tables[p], p) != 1) return 0;
-    std::optional<std::vector<MacroRecord>> macros;
+    std::vector<MacroRecord> macros;
     try {
-        macros = ReadKeyboardMacros();
-        if (!macros) return 0;
-        const uint16_t n = static_cast<uint16_t>(macros->size());
+        // The key action tables do not depend on the macros: a damaged macro memory costs the
+        // macros alone. Keys that play a macro keep their place in the tables.
+        const MacroRead read = ReadKeyboardMacros(macros);
+        if (read == MacroRead::kFailed) return 0;
+        if (read == MacroRead::kDamaged && macrosDropped) *macrosDropped = true;
+        const uint16_t n = static_cast<uint16_t>(macros.size());
         std::string bytes(kImageBytes + size_t{n} * kMacroRecordBytes, '\0');
         auto image = std::make_unique<ConfigImage>();
         std::memset(image.get(), 0, sizeof(ConfigImage));
@@ -67,7 +73,7 @@ int ReadKeyboardToFile(const std::filesystem::path& file) {
         for (int b = 0; b < kOnBoardProfiles; ++b) BlockFromKeyboard(*image, b, ActionsOf(tables[b]), ActionsOf(defaults));
         InitProfileBlock(*image, 3);
         std::memcpy(bytes.data(), image.get(), kImageBytes);
-        if (n) std::memcpy(bytes.data() + kImageBytes, macros->data(), size_t{n} * kMacroRecordBytes);
+        if (n) std::memcpy(bytes.data() + kImageBytes, macros.data(), size_t{n} * kMacroRecordBytes);
         // Written beside the target and renamed over it, so no half-written file remains.
         return WriteFileAtomically(file, bytes) ? 1 : 0;
     } catch (const std::bad_alloc&) {
@@ -79,7 +85,9 @@ int ReloadFromKeyboard(bool leaveApplyState) {
     EnsureDataFolder();
     const int active = GetActiveProfile();
     const std::filesystem::path file = ProfileFilePath(active);
-    const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file) == 1;
+    bool macrosDropped = false;
+    const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file, &macrosDropped) == 1;
+    if (fromKeyboard && macrosDropped) Ui().messageBox(LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()), "", {});
     {
         std::lock_guard lock(workingLock);
         ClearStringPool();
@@ -106,7 +114,7 @@ int RestoreFromFile(const std::filesystem::path& file) {
         Ui().redrawKeyButtons();
     }
     Ui().setApplyEnabled(false);
-    return result == 1 ? 1 : 0;
+    return result == 1 || result == ResultNotKept ? result : 0;
 }
 
 }  // namespace keyvane

@@ -7,9 +7,10 @@ namespace keyvane {
 
 // Reads every profile's key action table and the macro memory from the keyboard and writes them
 // as a profile file (no strings; block 3 a fresh block). 1, or 0 when the active profile is
-// unknown, a read fails, the macro memory the keyboard reports is damaged or larger than its
-// capacity, or the file cannot be written. The file is replaced only once complete.
-int ReadKeyboardToFile(const std::filesystem::path& file);
+// unknown, a read fails or the file cannot be written. A macro memory that is damaged or larger
+// than the keyboard's capacity is left out: the file holds the key action tables and no macros,
+// and *macrosDropped (when given) is set. The file is replaced only once complete.
+int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped = nullptr);
 
 // Makes the working configuration equal to the keyboard's contents through the profile cache
 // file, or a default image when the keyboard cannot be read; the main window redraws its keys
@@ -19,7 +20,8 @@ int ReloadFromKeyboard(bool leaveApplyState);
 // The main window's Restore after the file was chosen: validates file, loads it into the working
 // configuration, saves the profile cache file (if it exists) and writes all three profiles and
 // the macros to the keyboard. 0 when the file is not valid (nothing changed) or the upload
-// failed; 1 when everything was written.
+// failed; ResultNotKept when the keyboard did not keep what was written; 1 when everything was
+// written and read back.
 int RestoreFromFile(const std::filesystem::path& file);
 
 }  // namespace keyvane

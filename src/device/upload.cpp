@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "device/active_profile.h"
@@ -25,6 +26,23 @@ void ShowTopmost(const char* key) {
 
 uint16_t MacroPosition(uint32_t id) { return id > 0xFFFF ? 0 : MacroIndexById(static_cast<uint16_t>(id)); }
 
+// Reads back the macro memory and the tables just written. 1 when the keyboard holds what was
+// sent, ResultNotKept when it holds something else, the failed read's result otherwise.
+int VerifyUpload(const std::vector<uint8_t>& memory, const std::vector<int>& targets,
+                 const std::vector<KeyActionTable>& tables) {
+    std::vector<uint8_t> memoryBack(memory.size());
+    int result = ReadMacroMemory(memoryBack);
+    if (result != 1) return result;
+    bool kept = memoryBack == memory;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        KeyActionTable tableBack{};
+        result = ReadKeyActions(tableBack, targets[i]);
+        if (result != 1) return result;
+        kept = kept && tableBack == tables[i];
+    }
+    return kept ? 1 : ResultNotKept;
+}
+
 }  // namespace
 
 int UploadConfiguration(bool allProfiles) {
@@ -33,7 +51,13 @@ int UploadConfiguration(bool allProfiles) {
     if (!snapshot.image) return 0;
 
     const MacroBudgetSizes sizes = MacroBudgetOf(snapshot.macros);
-    const uint32_t capacity = Device().macroCapacity;
+    // Whether the macros fit is known only once the keyboard has told its capacity.
+    const std::optional<uint32_t> known = KnownMacroCapacity();
+    if (!known) {
+        ShowTopmost("EXTRA_KEYBOARD_NO_ANSWER");
+        return 0;
+    }
+    const uint32_t capacity = *known;
     if (sizes.withoutNames > capacity) {
         ShowTopmost("EXTRA_MACRO_TOO_LONG");
         return 0;
@@ -66,8 +90,15 @@ int UploadConfiguration(bool allProfiles) {
     int result = WriteMacroMemory(memory);
     for (size_t i = 0; i < targets.size() && result == 1; ++i) result = WriteKeyActions(tables[i], targets[i]);
     CloseSession();
+    // What the keyboard kept, read back once the session is closed: a write that was answered
+    // but not stored must not count as applied.
+    if (result == 1) result = VerifyUpload(memory, targets, tables);
 
     if (!withNames) ShowTopmost("EXTRA_PROFILE_SPACE_TIGHT");
+    if (result == ResultNotKept) {
+        ShowTopmost("EXTRA_CONFIG_NOT_KEPT");
+        return ResultNotKept;
+    }
     return result == 1 ? 1 : 0;
 }
 

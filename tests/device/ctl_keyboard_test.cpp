@@ -4,7 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "device/key_action_encoding.h"
+#include "firmware/memory.h"
+#include "firmware/state_file.h"
+#include "model/key_table.h"
+#include "model/profile_store.h"
+#include "model/working_config.h"
 #include "support/child_process.h"
+#include "support/working_config_fixture.h"
 #include "support/temp_folder.h"
 #include "vkbd_process.h"
 
@@ -16,6 +23,7 @@ namespace fs = std::filesystem;
 struct CtlRun {
     int exitCode;
     std::string out;
+    std::string err;
 };
 
 class CtlKeyboard : public ::testing::Test {
@@ -23,8 +31,9 @@ protected:
     CtlRun ctl(std::vector<std::string> args) {
         args.insert(args.begin(), KEYVANE_CTL);
         const fs::path out = folder / "stdout";
-        const int exitCode = RunToEnd(std::move(args), out);
-        return {exitCode, ReadBytes(out)};
+        const fs::path err = folder / "stderr";
+        const int exitCode = RunToEnd(std::move(args), out, err);
+        return {exitCode, ReadBytes(out), ReadBytes(err)};
     }
 
     TempFolder folder;
@@ -58,6 +67,37 @@ TEST_F(CtlKeyboard, ProfileReadAndWrite) {
     // Open, one macro memory packet, three tables of six packets, close.
     EXPECT_GE(keyboard.CommandsReceived() - before, 21);
     EXPECT_EQ(ctl({"write", (folder / "missing.fwc").string()}).exitCode, 2);
+}
+
+// A keyboard whose macro memory is damaged still yields its key assignments; a write it answers
+// but does not keep fails.
+TEST_F(CtlKeyboard, DamagedMacrosAreDroppedAndAWriteNotKeptFails) {
+    fs::create_directories(folder / "virtual");
+    vkbd::Memory memory = vkbd::FactoryMemory();
+    SetActionAt(memory.keyActions[1], 10, {0, 0, 0});
+    memory.macroMemory[4] = 200;  // 200 macros in a memory that holds at most 100
+    WriteBytes(folder / "virtual" / "kb.json", vkbd::EncodeState(memory));
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+
+    const fs::path file = folder / "kb.fwc";
+    const CtlRun read = ctl({"read", file.string()});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_NE(read.err.find("warning"), std::string::npos) << read.err;
+    {
+        std::lock_guard lock(workingLock);
+        ResetWorkingConfig();
+        ASSERT_EQ(LoadImageFile(file), 1);
+        EXPECT_EQ(Working().macros.macroCount(), 0);
+        const KeySlot slot = SlotFromCode(CodeFromAction(ActionAt(BuiltInDefaultKeyActions(), 10)));
+        EXPECT_EQ(Working().image->entries[EntryIndex(1, slot)].kind, KindDisabled);
+    }
+
+    ASSERT_TRUE(keyboard.Ctl({"fault", "corrupt-write", "1"}));
+    const CtlRun notKept = ctl({"write", file.string()});
+    EXPECT_EQ(notKept.exitCode, 1);
+    EXPECT_NE(notKept.err.find("did not keep"), std::string::npos) << notKept.err;
+    EXPECT_EQ(ctl({"write", file.string()}).exitCode, 0);
 }
 
 }  // namespace

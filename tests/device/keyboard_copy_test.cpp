@@ -37,9 +37,13 @@ TEST_F(KeyboardCopy, KeyboardReadsBackIntoAProfileFile) {
     EXPECT_EQ(Working().image->header.stringBytes, 0u);
 }
 
-TEST_F(KeyboardCopy, DamagedMacroMemoryFailsTheReadAndLeavesTheFile) {
+// One bad field in the macro memory costs the macros, never the key assignments: the tables are
+// read and kept, and the user is told.
+TEST_F(KeyboardCopy, DamagedMacroMemoryDropsTheMacrosAndKeepsTheKeyTables) {
+    editWorkingConfig();
+    ASSERT_EQ(commit(true), 1);
+    const auto written = keyboard.memory().macroMemory;
     const auto file = home / "copy.fwc";
-    std::ofstream(file) << "before";
     struct Case {
         const char* name;
         size_t at;
@@ -53,17 +57,37 @@ TEST_F(KeyboardCopy, DamagedMacroMemoryFailsTheReadAndLeavesTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
         keyboard.withKeyboard([&](vkbd::VirtualKeyboard& k) {
-            auto memory = EncodeMacroMemory(std::vector<MacroRecord>{Macro(1, u"m", 2)}, true);
-            std::copy(memory.begin(), memory.end(), k.memory().macroMemory.begin());
+            k.memory().macroMemory = written;
             k.memory().macroMemory[c.at] = c.value;
         });
-        EXPECT_EQ(ReadKeyboardToFile(file), 0);
-        std::ifstream in(file);
-        std::string content;
-        in >> content;
-        EXPECT_EQ(content, "before");
+        bool macrosDropped = false;
+        ASSERT_EQ(ReadKeyboardToFile(file, &macrosDropped), 1);
+        EXPECT_TRUE(macrosDropped);
+        std::lock_guard lock(workingLock);
+        ClearStringPool();
+        FreeMacroTable();
+        FreeImage();
+        ASSERT_EQ(LoadImageFile(file), 1);
+        EXPECT_EQ(Working().macros.macroCount(), 0);
+        EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDisabled);
+        EXPECT_EQ(Working().image->entries[EntryIndex(2, SlotAt(9))].kind, KindPlayMacro);
     }
+
+    // Loading from the keyboard tells the user, once, and keeps the key assignments.
+    ui.boxes.clear();
+    EXPECT_EQ(ReloadFromKeyboard(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, text("EXTRA_MACROS_DAMAGED"));
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDisabled);
+
+    // An intact memory reads without a word.
+    bool macrosDropped = true;
+    keyboard.withKeyboard([&](vkbd::VirtualKeyboard& k) { k.memory().macroMemory = written; });
+    EXPECT_EQ(ReadKeyboardToFile(file, &macrosDropped), 1);
+    EXPECT_FALSE(macrosDropped);
 }
 
 TEST_F(KeyboardCopy, KeyboardGoingAwayDuringTheReadWritesNoFile) {

@@ -24,8 +24,8 @@ TEST_F(Upload, WritesMacroMemoryAndTheActiveProfilesTable) {
     EXPECT_TRUE(ui.boxes.empty());
 
     // Open, one macro memory packet (16 + 4 + 2 * (4 + 12) + 22 = 74 bytes: two), six table
-    // packets, close.
-    EXPECT_EQ(keyboard.receivedCount(), 1u + 2u + 6u + 1u);
+    // packets, close; then both read back.
+    EXPECT_EQ(keyboard.receivedCount(), 1u + 2u + 6u + 1u + 2u + 6u);
 }
 
 TEST_F(Upload, AllProfilesAndNoMacros) {
@@ -39,7 +39,7 @@ TEST_F(Upload, AllProfilesAndNoMacros) {
     const auto header = ReadMacroMemoryHeader(m.macroMemory);
     EXPECT_EQ(header->totalLength, 16);
     EXPECT_EQ(header->count, 0);
-    EXPECT_EQ(keyboard.receivedCount(), 1u + 1u + 18u + 1u);
+    EXPECT_EQ(keyboard.receivedCount(), 1u + 1u + 18u + 1u + 1u + 18u);
 }
 
 TEST_F(Upload, NamesAreDroppedFirstWhenMemoryIsShort) {
@@ -67,6 +67,45 @@ TEST_F(Upload, NamesAreDroppedFirstWhenMemoryIsShort) {
     EXPECT_TRUE(ui.boxes[1].style.topmost);
 }
 
+// A write the keyboard answers but does not store: the read-back finds it, wherever it falls.
+TEST_F(Upload, ReadBackFindsAWriteTheKeyboardDidNotKeep) {
+    editWorkingConfig();
+    // Open, macro memory packets 1 and 2, the tables' packets 3 to 20.
+    for (size_t at : {size_t{1}, size_t{2}, size_t{3}, size_t{14}, size_t{20}}) {
+        SCOPED_TRACE(at);
+        ui.boxes.clear();
+        keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
+            if (index == at) k.faults().CorruptWrites(1);
+        });
+        keyboard.clearReceived();
+        EXPECT_EQ(commit(true), ResultNotKept);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, text("EXTRA_CONFIG_NOT_KEPT"));
+        EXPECT_TRUE(ui.boxes[0].style.topmost);
+    }
+    keyboard.onReport(nullptr);
+    ui.boxes.clear();
+    EXPECT_EQ(commit(true), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Whether the macros fit is not known while the keyboard has not told its capacity: a keyboard
+// that does not answer is said not to answer.
+TEST_F(Upload, KeyboardThatDoesNotAnswerIsNotSaidToBeTooSmall) {
+    editWorkingConfig();
+    Device().macroCapacity = 0;
+    Device().activeProfile = 0;
+    faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
+    EXPECT_EQ(commit(false), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, text("EXTRA_KEYBOARD_NO_ANSWER"));
+    EXPECT_EQ(keyboard.receivedCount(), 3u);  // the device information read alone
+
+    // Once it answers, its capacity is read and the upload goes ahead.
+    EXPECT_EQ(commit(false), 1);
+    EXPECT_EQ(Device().macroCapacity, 4096u);
+}
+
 TEST_F(Upload, UnknownActiveProfileSendsNothing) {
     faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
     EXPECT_EQ(commit(false), 0);
@@ -80,6 +119,7 @@ TEST_F(Upload, UnknownActiveProfileSendsNothing) {
 TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
     editWorkingConfig();
     const size_t packets = 1 + 2 + 18 + 1;
+    const size_t readBack = 2 + 18;
     struct Fault {
         const char* name;
         std::function<void(vkbd::FaultInjector&)> arm;
@@ -101,13 +141,14 @@ TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
                 if (index == at) fault.arm(k.faults());
             });
             // The session packets' results are not examined. A keyboard that goes away still
-            // answers its last packet, so the upload fails when a data packet follows it.
-            const bool harmless = fault.unplugs ? at + 2 >= packets : at == 0 || at == packets - 1;
+            // answers its last packet, so the upload fails when a data packet or the read-back
+            // follows it.
+            const bool harmless = !fault.unplugs && (at == 0 || at == packets - 1);
             const bool failsUpload = fault.fails && !harmless;
             EXPECT_EQ(commit(true), failsUpload ? 0 : 1);
             // Nothing is sent after a failed packet but the closing of the session; a packet
-            // that fails is sent three times in all.
-            const size_t sent = fault.unplugs ? at + 1 : failsUpload ? at + 3 + 1 : packets + 2;
+            // that fails is sent three times in all. A clean upload is read back.
+            const size_t sent = fault.unplugs ? at + 1 : failsUpload ? at + 3 + 1 : packets + 2 + readBack;
             EXPECT_EQ(keyboard.receivedCount(), sent);
             keyboard.onReport(nullptr);
             keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().Clear(); });

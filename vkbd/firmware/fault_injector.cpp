@@ -20,6 +20,8 @@ AnswerFaults FaultInjector::TakeAnswerFaults() {
     return faults;
 }
 
+bool FaultInjector::TakeCorruptWrite() { return TakeOne(corruptWrites_); }
+
 bool FaultInjector::CountReport() {
     if (!unplugAfter_) return false;
     if (*unplugAfter_ > 1) {

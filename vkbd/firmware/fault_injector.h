@@ -1,6 +1,7 @@
 #pragma once
 // Faults a test can inject into the virtual keyboard's answers: lost answers, answers with a wrong
-// command byte, busy markers, latency, and an unplug after a number of reports.
+// command byte, busy markers, latency, writes that store a wrong byte, and an unplug after a number
+// of reports.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,8 @@ class FaultInjector {
         busy_ = n;
     }
     void SetLatency(std::chrono::milliseconds latency) { latency_ = latency; }
+    // The next n writes of data are answered as usual but store their first byte inverted.
+    void CorruptWrites(unsigned n) { corruptWrites_ = n; }
     // Unplugs once n more reports have reached the keyboard (the n-th is still handled).
     void UnplugAfter(unsigned n) { unplugAfter_ = n; }
     void Clear() { *this = FaultInjector{}; }
@@ -33,6 +36,8 @@ class FaultInjector {
 
     // The faults of the next answer; uses them up.
     AnswerFaults TakeAnswerFaults();
+    // Whether the write of data now carried out stores a wrong byte; uses the fault up.
+    bool TakeCorruptWrite();
     // Counts one report received by the keyboard; true when the unplug fault falls due with it.
     bool CountReport();
 
@@ -40,6 +45,7 @@ class FaultInjector {
     unsigned lose_ = 0;
     unsigned wrongCommand_ = 0;
     unsigned busy_ = 0;
+    unsigned corruptWrites_ = 0;
     std::uint8_t busyMarker_ = 0xFF;
     std::chrono::milliseconds latency_{0};
     std::optional<unsigned> unplugAfter_;

@@ -2,9 +2,37 @@
 
 namespace keyvane::vkbd {
 
+namespace {
+
+bool IsDataWrite(std::uint8_t command) {
+    switch (static_cast<enum Command>(command)) {
+        case Command::kWriteDeviceInfo:
+        case Command::kWriteParameters:
+        case Command::kWriteKeyActions:
+        case Command::kWriteMacroMemory:
+        case Command::kWriteKeyColours:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A write of data that stores its first byte inverted and is answered as if it had not: the
+// request is changed and sealed again before the keyboard carries it out. A request whose
+// checksum was wrong already stays as it is, to be refused.
+void CorruptWrite(Report& request) {
+    const std::uint16_t carried =
+        static_cast<std::uint16_t>(request[kPacketChecksum] | (request[kPacketChecksum + 1] << 8));
+    if (carried != PacketChecksum(request)) return;
+    request[kPacketData] ^= 0xFF;
+    SealPacket(request);
+}
+
+}  // namespace
+
 CommandOutcome VirtualKeyboard::Command(const std::uint8_t* report, std::size_t n) {
     CommandOutcome outcome;
-    const Report request = PadReport(report, n);
+    Report request = PadReport(report, n);
     if (IsBootModePacket(request)) {
         outcome.bootMode = true;
         return outcome;
@@ -15,6 +43,8 @@ CommandOutcome VirtualKeyboard::Command(const std::uint8_t* report, std::size_t 
     if (faults.busyMarker) {
         answer = StatusAnswer(request, *faults.busyMarker);
     } else {
+        if (IsDataWrite(request[kPacketCommand]) && request[kPacketLength] > 0 && faults_.TakeCorruptWrite())
+            CorruptWrite(request);
         std::optional<Answer> handled = HandleCommand(memory_, request.data(), request.size());
         answer = handled ? handled->report : StatusAnswer(request, kStatusRefused);
         outcome.memoryChanged = handled && handled->memoryChanged;
