@@ -20,6 +20,7 @@
 #include "device_watch.h"
 #include "event_loop.h"
 #include "log.h"
+#include "report_ids.h"
 
 namespace usbgate {
 
@@ -44,12 +45,18 @@ std::set<int> DescriptorsOf(dev_t device) {
     return fds;
 }
 
+bool IsCommandInterface(const NodeInfo& info) {
+    return info.usagePage == USBGATE_CTRL_USAGE_PAGE && info.usage == USBGATE_CTRL_USAGE;
+}
+
 struct OpenNode {
     std::string path;
     hid_device* device = nullptr;
     int fd = -1;
     EventLoop::Token token = 0;
     std::vector<Node> nodes;  // one per top-level collection hidapi reports for this path
+    // The node's report descriptor declares report ids (see report_ids.h).
+    bool reportIds = false;
     // hidapi keeps a per-device error string, so calls on one device must not overlap.
     std::mutex mutex;
     ~OpenNode() {
@@ -155,6 +162,8 @@ void HidapiBackend::Open(const std::string& path, const std::vector<NodeInfo>& i
     }
     open->fd = added.front();
     hid_set_nonblocking(open->device, 1);
+    // An interface whose descriptor cannot be read is taken to have no report ids.
+    open->reportIds = HidrawNodeHasReportIds(path).value_or(false);
     for (const NodeInfo& info : infos) open->nodes.push_back({NewNodeId(), info});
     open->token = loop_.Add(open->fd, EPOLLIN, [this, path, raw = open.get()](uint32_t events) {
         OnReadable(path, raw, events);
@@ -165,7 +174,8 @@ void HidapiBackend::Open(const std::string& path, const std::vector<NodeInfo>& i
         open_[path] = open;
         for (const Node& node : open->nodes) nodes_[node.id] = {open, node.info};
     }
-    LogDebug("hidapi: %s opened (%zu interfaces)", path.c_str(), open->nodes.size());
+    LogDebug("hidapi: %s opened (%zu interfaces, %s report ids)", path.c_str(), open->nodes.size(),
+             open->reportIds ? "with" : "without");
     sink_->NodesArrived(*this, open->nodes);
 }
 
@@ -201,9 +211,16 @@ void HidapiBackend::OnReadable(const std::string& path, OpenNode* open, uint32_t
             break;
         }
         // hidapi cannot tell which of a node's collections a report belongs to; every
-        // interface of the node hears it.
+        // interface of the node hears it, the command interface in the 64-byte layout.
         auto report = std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n));
-        for (const Node& node : open->nodes) sink_->ReportArrived(node.id, report);
+        std::array<uint8_t, USBGATE_REPORT_SIZE> command;
+        const size_t commandLength = NormaliseCommandRead(report, open->reportIds, command);
+        for (const Node& node : open->nodes) {
+            if (IsCommandInterface(node.info))
+                sink_->ReportArrived(node.id, std::span<const uint8_t>(command.data(), commandLength));
+            else
+                sink_->ReportArrived(node.id, report);
+        }
     }
     if (gone) Close(path, open);
 }
@@ -220,12 +237,10 @@ bool HidapiBackend::Write(NodeId node, std::span<const uint8_t> report) {
     }
     std::array<uint8_t, USBGATE_REPORT_SIZE + 1> buffer{};
     size_t length;
-    if (info.usagePage == USBGATE_CTRL_USAGE_PAGE && info.usage == USBGATE_CTRL_USAGE) {
-        // The command interface has no report ids: hidapi wants report id 0 in front of the
-        // whole 64-byte report.
-        buffer[0] = 0;
-        std::copy_n(report.begin(), std::min<size_t>(report.size(), USBGATE_REPORT_SIZE), buffer.begin() + 1);
-        length = USBGATE_REPORT_SIZE + 1;
+    if (IsCommandInterface(info)) {
+        // With report ids the report's byte 0 (0x04) is its id; without, hidapi wants a 0 in
+        // front of the whole 64-byte report.
+        length = CommandReportForWrite(report, open->reportIds, buffer);
     } else {
         // Other reports go as given: their first byte is their report id (0x05 for the status).
         length = std::min(report.size(), buffer.size());
