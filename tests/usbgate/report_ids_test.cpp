@@ -89,10 +89,14 @@ TEST(ReportIds, ReadsComeBackInTheSixtyFourByteLayout) {
     ASSERT_EQ(NormaliseCommandRead(withoutId, false, out), 64u);
     EXPECT_TRUE(std::equal(withId.begin(), withId.end(), out.begin()));
 
-    // A longer read is cut to the layout, never written past it.
-    const Bytes tooLong(80, 0x33);
+    // A device without report ids that sends the whole layout as data keeps it; a longer read is
+    // cut to the layout, never written past it.
+    ASSERT_EQ(NormaliseCommandRead(withId, false, out), 64u);
+    EXPECT_TRUE(std::equal(withId.begin(), withId.end(), out.begin()));
+    Bytes tooLong(80, 0x33);
+    tooLong[0] = 0x04;
     EXPECT_EQ(NormaliseCommandRead(tooLong, false, out), 64u);
-    EXPECT_EQ(out[0], 0x04);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), tooLong.begin()));
 }
 
 }  // namespace

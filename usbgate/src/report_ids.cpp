@@ -67,10 +67,12 @@ size_t CommandReportForWrite(std::span<const uint8_t> report, bool reportIds,
 size_t NormaliseCommandRead(std::span<const uint8_t> read, bool reportIds,
                             std::array<uint8_t, USBGATE_REPORT_SIZE>& out) {
     out.fill(0);
-    const size_t offset = reportIds ? 0 : 1;
+    // Without report ids a device may still send the whole layout as 64 data bytes; only a
+    // shorter read lacks the id byte.
+    const size_t offset = reportIds || read.size() >= USBGATE_REPORT_SIZE ? 0 : 1;
     const size_t n = std::min<size_t>(read.size(), USBGATE_REPORT_SIZE - offset);
     std::copy_n(read.begin(), n, out.begin() + offset);
-    if (!reportIds) out[0] = kCommandReportId;
+    if (offset) out[0] = kCommandReportId;
     return n + offset;
 }
 

@@ -31,7 +31,8 @@ size_t CommandReportForWrite(std::span<const uint8_t> report, bool reportIds,
                              std::array<uint8_t, USBGATE_REPORT_SIZE + 1>& out);
 
 // A report read from the command interface in the 64-byte layout whose byte 0 is 0x04: without
-// report ids the read lacks the id byte, which is put back. Returns the length used in out.
+// report ids a read shorter than 64 bytes lacks the id byte, which is put back; a longer read is
+// cut to 64 bytes. Returns the length used in out.
 size_t NormaliseCommandRead(std::span<const uint8_t> read, bool reportIds,
                             std::array<uint8_t, USBGATE_REPORT_SIZE>& out);
 
