@@ -119,6 +119,8 @@ std::optional<std::vector<MacroRecord>> DecodeMacroMemory(std::span<const uint8_
         std::u16string name;
         const size_t nameAt = at + 4 + 4 * actions;
         for (size_t u = 0; u < nameUnits; ++u) name.push_back(static_cast<char16_t>(GetU16(memory, nameAt + 2 * u)));
+        // The stored name ends at its first NUL: a name of NULs is no name.
+        if (auto nul = name.find(u'\0'); nul != std::u16string::npos) name.resize(nul);
         if (name.empty()) name = Utf8ToUtf16(std::string(namePrefix) + std::to_string(i + 1));
         SetMacroRecordName(r, name);
     }

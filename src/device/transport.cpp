@@ -119,8 +119,7 @@ void DisarmSlot() {
     transport.answered = false;
 }
 
-// An answer later than this is taken as lost: its send is no longer owed.
-constexpr auto kOwedHorizon = std::chrono::milliseconds(kExchangeAttempts * kAnswerWaitMs);
+TransportTiming timing;
 
 std::array<uint8_t, 4> KeyOf(const Report& report) { return {report[3], report[4], report[5], report[6]}; }
 
@@ -144,7 +143,7 @@ void ForgetOwedLocked() {
 }
 
 void ExpireOwedLocked(Clock::time_point now) {
-    while (!transport.owed.empty() && now - transport.owed.front().at >= kOwedHorizon) transport.owed.pop_front();
+    while (!transport.owed.empty() && now - transport.owed.front().at >= timing.owedHorizon) transport.owed.pop_front();
 }
 
 // Records a send of the request the slot waits for, before its write: the answer may arrive
@@ -219,7 +218,7 @@ void WaitForSlot(std::unique_lock<std::mutex>& lock, Settled settled) {
             transport.series.waiterOnWrite = false;
             continue;
         }
-        const Clock::time_point deadline = transport.sentAt + std::chrono::milliseconds(kAnswerWaitMs);
+        const Clock::time_point deadline = transport.sentAt + timing.answerWait;
         if (Clock::now() >= deadline) return;
         transport.slotChanged.wait_until(lock, deadline);
     }
@@ -281,7 +280,7 @@ int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptions
             final = attempt;
             return 1;
         }
-        SleepMs(kRetryPauseMs);
+        std::this_thread::sleep_for(timing.retryPause);
         // A device link stopped during the pause has no answer to wait for.
         if (stopping) return 0;
         attempt = RunAttempt(buffer, interruptionsAtStart);
@@ -452,6 +451,8 @@ UsbGateDeviceMatch CommandMatch() { return MakeMatch(USBGATE_CTRL_USAGE_PAGE, US
 UsbGateDeviceMatch ConsumerMatch() { return MakeMatch(USBGATE_CONS_USAGE_PAGE, USBGATE_CONS_USAGE); }
 UsbGateDeviceMatch StatusMatch() { return MakeMatch(USBGATE_STAT_USAGE_PAGE, USBGATE_STAT_USAGE); }
 
+void SetTransportTiming(const TransportTiming& value) { timing = value; }
+
 Report PadReport(std::span<const uint8_t> request) {
     Report buffer{};
     std::copy_n(request.begin(), std::min(request.size(), buffer.size()), buffer.begin());
@@ -484,7 +485,7 @@ bool SettleOwed(std::span<const Report> upcoming, uint64_t interruptionsAtStart)
         for (const Transport::Send& s : transport.owed)
             for (const Report& r : upcoming)
                 if (Indistinguishable(s.key, r)) {
-                    until = s.at + kOwedHorizon;
+                    until = s.at + timing.owedHorizon;
                     break;
                 }
         if (!until) return true;

@@ -4,6 +4,7 @@
 // blocking call; OnDeviceEvent is the single callback the library calls for command answers,
 // consumer-interface events and changes of the set of attached keyboards.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,16 @@ Report PadReport(std::span<const uint8_t> request);
 inline constexpr int kExchangeAttempts = 3;
 inline constexpr int kAnswerWaitMs = 1000;
 inline constexpr int kRetryPauseMs = 10;
+// The waiting rules in force; by default the ones above. Fuzzing shortens them to run thousands
+// of exchanges a second. Set before the device link starts.
+struct TransportTiming {
+    std::chrono::microseconds answerWait{std::chrono::milliseconds(kAnswerWaitMs)};
+    std::chrono::microseconds retryPause{std::chrono::milliseconds(kRetryPauseMs)};
+    // An answer later than this after its send is taken as lost: the send is no longer owed.
+    std::chrono::microseconds owedHorizon{std::chrono::milliseconds(kExchangeAttempts * kAnswerWaitMs)};
+};
+void SetTransportTiming(const TransportTiming& timing);
+
 // Byte 7 of an answer: the keyboard's busy and refusal markers.
 inline constexpr uint8_t kStatusBusy = 0xFF;
 inline constexpr uint8_t kStatusRefused = 0xFE;

@@ -60,6 +60,17 @@ TEST(MacroMemory, EncodesWithAndWithoutNamesAndDecodesBack) {
     EXPECT_EQ(MacroRecordName((*unnamed)[1]), u"Macro2");
 }
 
+// A name is stored without a terminator; one that starts with NUL units is no name at all and
+// gets the default one, as a macro without a name does.
+TEST(MacroMemory, NameOfNulUnitsGetsTheDefaultName) {
+    std::vector<uint8_t> memory = EncodeMacroMemory(std::vector<MacroRecord>{Macro(u"ab", {{100, 0x01E, 0}})}, true);
+    const size_t nameAt = 16 + 2 + 4 + 4;
+    memory[nameAt] = 0;  // "\0b"
+    auto decoded = DecodeMacroMemory(memory, "Macro");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(MacroRecordName((*decoded)[0]), u"Macro1");
+}
+
 TEST(MacroMemory, EmptyTableIsTheHeaderAlone) {
     const std::vector<uint8_t> memory = EncodeMacroMemory({}, true);
     EXPECT_EQ(memory, (std::vector<uint8_t>{0xAA, 0x55, 16, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
