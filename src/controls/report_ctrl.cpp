@@ -103,7 +103,7 @@ bool CReportCtrl::HasHeaderButtons() const {
 bool CReportCtrl::ExamItemStates(int row, uint32_t flags) const {
     if (!model_->IsRow(row)) return false;
     if (flags & StateAll) return true;
-    const bool selected = selectionModel()->isRowSelected(row, {});
+    const bool selected = selectionModel()->isSelected(model_->index(row, 0));
     const bool checked = model_->Checked(row);
     const bool focused = currentIndex().isValid() && currentIndex().row() == row;
     if ((flags & StateSelected) && !selected) return false;
