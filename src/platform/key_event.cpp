@@ -131,9 +131,13 @@ KeyCode ScanCodeFromEvdev(uint32_t evdevCode) {
     return 0;
 }
 
+uint32_t EvdevCodeOf(const NativeKeyEvent& event) {
+    if (event.evdevCode != 0) return event.evdevCode;
+    return event.x11Keycode >= 8 ? event.x11Keycode - 8 : 0;
+}
+
 KeyMessage TranslateKeyEvent(const NativeKeyEvent& event) {
-    uint32_t evdev = event.evdevCode;
-    if (evdev == 0 && event.x11Keycode >= 8) evdev = event.x11Keycode - 8;
+    const uint32_t evdev = EvdevCodeOf(event);
     KeyCode scan = ScanCodeFromEvdev(evdev);
     // Alt+Print Screen is Sys Req and Ctrl+Pause is Break: same key, another scan code.
     if (scan == 0x137 && event.keysym == KeysymSysReq) scan = 0x054;
@@ -162,6 +166,33 @@ KeyMessage TranslateKeyEvent(const NativeKeyEvent& event) {
     const bool releaseOnlyPress = !event.release && IsReleaseOnlyKey(message.code);
     message.reported = !repeatRelease && !releaseOnlyPress;
     return message;
+}
+
+KeyMessage KeyEventTracker::Translate(NativeKeyEvent event) {
+    const uint32_t evdev = EvdevCodeOf(event);
+    if (evdev == 0 || evdev >= KeyCount) return TranslateKeyEvent(event);
+    Held& key = keys_[evdev];
+    if (!event.release) {
+        if (key.down) {
+            event.autoRepeat = true;
+            event.keysym = key.keysym;
+        } else {
+            key = Held{true, event.keysym};
+        }
+    } else if (!event.autoRepeat && key.down) {
+        // The release between two auto-repeated presses leaves the key down.
+        event.keysym = key.keysym;
+        key = Held{};
+    }
+    return TranslateKeyEvent(event);
+}
+
+void KeyEventTracker::Reset() {
+    keys_.fill(Held{});
+}
+
+bool KeyEventTracker::IsDown(uint32_t evdevCode) const {
+    return evdevCode < KeyCount && keys_[evdevCode].down;
 }
 
 }  // namespace keyvane

@@ -5,6 +5,7 @@
 // CodeFromKeyMessage names the key. Events are reported as a Windows keyboard reports them:
 // the keys that only report their release (Print Screen, Sys Req, 0x071, 0x072) give nothing
 // on their press, and an auto-repeated press is marked as a press of a key already down.
+#include <array>
 #include <cstdint>
 
 #include "model/key_table.h"
@@ -43,10 +44,35 @@ struct KeyMessage {
     KeyCode code = 0;  // CodeFromKeyMessage(vk, keyData); 0 for keys the program does not know
 };
 
+// The evdev code of an event: its own, or the X11 keycode's; 0 when it has neither.
+uint32_t EvdevCodeOf(const NativeKeyEvent& event);
+
 // Set-1 code (scan code with 0x100 for E0 keys, KeyCode numbering) of the physical key with
 // that evdev code; 0 for a key without one.
 KeyCode ScanCodeFromEvdev(uint32_t evdevCode);
 
 KeyMessage TranslateKeyEvent(const NativeKeyEvent& event);
+
+// Translation that follows which keys are down, for a capture or a recording:
+// - a press of a key already down is an auto-repeat, also where the platform does not mark it
+//   (an X server with detectable auto-repeat sends repeated presses without releases);
+// - a release carries the key its press was reported as, so Alt+Print Screen released after Alt
+//   is still Sys Req, and Ctrl+Pause released after Ctrl still Break.
+// A key released while another window had the keyboard stays down here until its next release;
+// Reset forgets all keys (call it when a capture or a recording starts).
+class KeyEventTracker {
+  public:
+    KeyMessage Translate(NativeKeyEvent event);
+    void Reset();
+    bool IsDown(uint32_t evdevCode) const;
+
+  private:
+    static constexpr uint32_t KeyCount = 768;  // evdev's key range
+    struct Held {
+        bool down = false;
+        uint32_t keysym = 0;
+    };
+    std::array<Held, KeyCount> keys_{};
+};
 
 }  // namespace keyvane

@@ -187,5 +187,44 @@ TEST(KeyEvents, AutoRepeatAndTimeAreCarried) {
               KeyDataRepeatOne | 0x1Cu << 16 | KeyDataExtended | KeyDataPreviousDown | KeyDataRelease);
 }
 
+// A held key seen through the tracker: its repeats are marked even when the platform sends
+// unmarked presses, and its release names the key its press named.
+TEST(KeyEvents, TrackerFollowsHeldKeys) {
+    struct Step {
+        const char* what;
+        NativeKeyEvent event;
+        bool reported;
+        bool autoRepeat;
+        KeyCode code;
+    };
+    const Step steps[] = {
+        {"A down", X11Event(KEY_A, 'a'), true, false, 0x01E},
+        {"A again, unmarked", X11Event(KEY_A, 'a'), true, true, 0x01E},
+        {"platform's release between repeats", X11Event(KEY_A, 'a', true, true), false, false, 0x01E},
+        {"platform's repeat", X11Event(KEY_A, 'a', false, true), true, true, 0x01E},
+        {"A up", X11Event(KEY_A, 'a', true), true, false, 0x01E},
+        {"A down anew", X11Event(KEY_A, 'a'), true, false, 0x01E},
+        {"Alt+Print Screen", X11Event(KEY_SYSRQ, 0xFF15), false, false, 0x054},
+        {"released after Alt: still Sys Req", X11Event(KEY_SYSRQ, 0xFF61, true), true, false, 0x054},
+        {"Ctrl+Pause", X11Event(KEY_PAUSE, 0xFF6B), true, false, 0x146},
+        {"released after Ctrl: still Break", X11Event(KEY_PAUSE, 0xFF13, true), true, false, 0x146},
+        {"Pause alone", X11Event(KEY_PAUSE, 0xFF13), true, false, 0x045},
+        {"a release never pressed here", X11Event(KEY_B, 'b', true), true, false, 0x030},
+    };
+    KeyEventTracker tracker;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const KeyMessage message = tracker.Translate(step.event);
+        EXPECT_EQ(message.reported, step.reported);
+        EXPECT_EQ(message.autoRepeat, step.autoRepeat);
+        EXPECT_EQ(message.code, step.code);
+    }
+    EXPECT_TRUE(tracker.IsDown(KEY_A));
+    EXPECT_TRUE(tracker.IsDown(KEY_PAUSE));
+    tracker.Reset();
+    EXPECT_FALSE(tracker.IsDown(KEY_A));
+    EXPECT_FALSE(tracker.Translate(X11Event(KEY_A, 'a')).autoRepeat);
+}
+
 }  // namespace
 }  // namespace keyvane
