@@ -23,6 +23,7 @@
 #include "device/command_set.h"
 #include "device/transport.h"
 #include "device/usbgate_binding.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -130,12 +131,11 @@ int DeleteUnit(uint32_t) { return 1; }
 
 // A clean answer handed over must be the one to its request.
 void CheckAnswer(const Report& request, const Report& answer) {
-    if (answer[3] != request[3]) __builtin_trap();
+    FUZZ_CHECK(answer[3] == request[3]);
     if (answer[7] == kStatusBusy || answer[7] == kStatusRefused) return;
-    if (keyboard.echoes && !std::equal(request.begin() + 4, request.begin() + 7, answer.begin() + 4))
-        __builtin_trap();
+    FUZZ_CHECK(!keyboard.echoes || std::equal(request.begin() + 4, request.begin() + 7, answer.begin() + 4));
     for (size_t i = 8; i < kReportSize; ++i)
-        if (answer[i] != DataByte(request, i)) __builtin_trap();
+        FUZZ_CHECK(answer[i] == DataByte(request, i));
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Report request = PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet});
         Report answer{};
         size_t length = 0;
-        if (Exchange(request, answer, length) != 1) __builtin_trap();
+        FUZZ_CHECK(Exchange(request, answer, length) == 1);
     }
     keyboard.script = std::span<const uint8_t>(data + 2 + 2 * n, size - 2 - 2 * n);
 
@@ -184,14 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (series) {
         size_t completed = 0;
         const int result = ExchangeSeries(requests, answers, completed);
-        if (completed > n) __builtin_trap();
+        FUZZ_CHECK(completed <= n);
         for (size_t i = 0; i < completed; ++i) {
-            if (answers[i][7] == kStatusBusy || answers[i][7] == kStatusRefused) __builtin_trap();
+            FUZZ_CHECK(answers[i][7] != kStatusBusy && answers[i][7] != kStatusRefused);
             CheckAnswer(requests[i], answers[i]);
         }
         // A series that ends early with result 1 hands over the marked answer that ended it.
         if (result == 1 && completed < n) {
-            if (answers[completed][7] != kStatusBusy && answers[completed][7] != kStatusRefused) __builtin_trap();
+            FUZZ_CHECK(answers[completed][7] == kStatusBusy || answers[completed][7] == kStatusRefused);
             CheckAnswer(requests[completed], answers[completed]);
         }
     } else {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "device/macro_memory.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -28,22 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace keyvane;
     const std::span<const uint8_t> memory(data, size);
     const auto header = ReadMacroMemoryHeader(memory);
-    if ((size >= kMacroMemoryHeaderSize) != header.has_value()) __builtin_trap();
+    FUZZ_CHECK((size >= kMacroMemoryHeaderSize) == header.has_value());
 
     const auto decoded = DecodeMacroMemory(memory, "M");
     if (!decoded) return 0;
-    if (decoded->size() != header->count || decoded->size() > kMaxMacros) __builtin_trap();
+    FUZZ_CHECK(decoded->size() == header->count && decoded->size() <= kMaxMacros);
     for (const MacroRecord& m : *decoded)
-        if (m.actionCount > kMaxMacroActions) __builtin_trap();
+        FUZZ_CHECK(m.actionCount <= kMaxMacroActions);
 
     // The keyboard's memory is addressed with 16 bits; larger sets are never encoded.
     const MacroBudgetSizes sizes = MacroBudgetOf(*decoded);
     if (sizes.withNames > 0xFFFF) return 0;
     const std::vector<uint8_t> encoded = EncodeMacroMemory(*decoded, true);
-    if (encoded.size() != sizes.withNames) __builtin_trap();
+    FUZZ_CHECK(encoded.size() == sizes.withNames);
     const auto again = DecodeMacroMemory(encoded, "M");
-    if (!again || again->size() != decoded->size()) __builtin_trap();
+    FUZZ_CHECK(again && again->size() == decoded->size());
     for (size_t i = 0; i < decoded->size(); ++i)
-        if (!SameMacro((*decoded)[i], (*again)[i])) __builtin_trap();
+        FUZZ_CHECK(SameMacro((*decoded)[i], (*again)[i]));
     return 0;
 }
