@@ -1,8 +1,10 @@
 #include "device/lighting_model.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "device/command_set.h"
+#include "device/lighting_link.h"
 #include "model/key_button_map.h"
 #include "model/key_light_editor.h"
 
@@ -13,28 +15,6 @@ namespace {
 // Pieces in which the masks of a profile are read and written back.
 constexpr std::size_t kMaskReadPiece = 54;
 constexpr std::size_t kMaskWritePiece = 45;
-
-// One session around writes: the writes only run once the session is open, and the session is
-// closed whatever they gave.
-template <class Writes>
-int InSession(Writes writes) {
-    const int opened = OpenSession();
-    if (opened != 1) return opened;
-    const int written = writes();
-    const int closed = CloseSession();
-    return written != 1 ? written : closed;
-}
-
-// Writes bytes at address in pieces of at most piece bytes with write(span, address); the first
-// failure ends it.
-template <class Write>
-int WritePieces(std::span<const std::uint8_t> bytes, std::size_t piece, Write write) {
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        const int result = write(bytes.subspan(at, std::min(piece, bytes.size() - at)), static_cast<int>(at));
-        if (result != 1) return result;
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -100,13 +80,15 @@ int LightingModel::LoadLighting() {
 
 int LightingModel::WriteRecordByte(LightingField field, std::uint8_t value) {
     const int address = static_cast<int>(LightingRecordAddress(static_cast<std::size_t>(profile_)) + field);
-    return InSession([&] { return WriteParameters(std::span(&value, 1), address); });
+    const LightingWrite write = ParameterWrite(std::span(&value, 1), address);
+    return WriteInSession(std::span(&write, 1));
 }
 
 int LightingModel::WriteMask(std::size_t mode) {
     const KeyLightMaskBytes& mask = masks()[mode];
     const int offset = static_cast<int>(KeyLightMaskAddress(0, mode));
-    return InSession([&] { return WriteKeyColours(mask, offset, profile_); });
+    const LightingWrite write = KeyColourWrite(mask, offset, profile_);
+    return WriteInSession(std::span(&write, 1));
 }
 
 int LightingModel::SelectEffect(int item) {
@@ -169,7 +151,8 @@ int LightingModel::ToggleKeyLight(int controlId) {
     const int byte = SetMaskBit(mask, LedIndexFromControl(controlId), state_.paintTool == kPaintToolPaint);
     if (byte < 0) return 0;
     const int offset = static_cast<int>(KeyLightMaskAddress(0, state_.userMode, static_cast<std::size_t>(byte)));
-    return InSession([&] { return WriteKeyColours(std::span(mask).subspan(static_cast<std::size_t>(byte), 1), offset, profile_); });
+    const LightingWrite write = KeyColourWrite(std::span(mask).subspan(static_cast<std::size_t>(byte), 1), offset, profile_);
+    return WriteInSession(std::span(&write, 1));
 }
 
 int LightingModel::SetKeyLights(std::span<const int> leds, bool on) {
@@ -210,14 +193,16 @@ int LightingModel::RestoreDefaultLighting() {
         for (std::size_t mode = 0; mode < kUserModeCount; ++mode)
             std::copy(masks[mode].begin(), masks[mode].end(),
                       bytes.begin() + static_cast<std::ptrdiff_t>(mode * kKeyLightMaskSize));
-        keep(InSession([&] {
-            return WritePieces(bytes, kMaskWritePiece,
-                               [&](std::span<const std::uint8_t> piece, int at) { return WriteKeyColours(piece, at, profile_); });
-        }));
+        std::vector<LightingWrite> pieces;
+        for (std::size_t at = 0; at < bytes.size(); at += kMaskWritePiece)
+            pieces.push_back(KeyColourWrite(std::span(bytes).subspan(at, std::min(kMaskWritePiece, bytes.size() - at)),
+                                            static_cast<int>(at), profile_));
+        keep(WriteInSession(pieces));
     }
     const DefaultLightingRecord& record = DefaultLightingRecordBytes();
     const int address = static_cast<int>(LightingRecordAddress(static_cast<std::size_t>(profile_)));
-    keep(InSession([&] { return WriteParameters(record, address); }));
+    const LightingWrite write = ParameterWrite(record, address);
+    keep(WriteInSession(std::span(&write, 1)));
     DecodeLightingRecord(record, state_);
     return result;
 }
