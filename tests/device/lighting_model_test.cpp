@@ -232,6 +232,19 @@ TEST_F(Lighting, AWriteToAnUnpluggedKeyboardFailsAndKeepsTheChange) {
     EXPECT_EQ(model.LoadLighting(), -1);
 }
 
+TEST_F(Lighting, ARefusedWriteIsReportedAndTheSessionStillCloses) {
+    load(0);
+    keyboard.clearReceived();
+    keyboard.onReport([](size_t index, vkbd::VirtualKeyboard& k) {
+        if (index == 1) k.faults().Busy(0xFE, 3);
+    });
+    EXPECT_EQ(model.SetReportRate(3), ResultRefused);
+    EXPECT_EQ(keyboard.memory().parameters[15], 0);
+    const std::vector<uint8_t> sent = commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), CmdCloseSession);
+}
+
 TEST_F(Lighting, AMaskReadCutShortKeepsTheFormerMasks) {
     load(0);
     const KeyLightMaskSet before = model.masks();
