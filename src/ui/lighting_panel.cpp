@@ -95,12 +95,12 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
     }
 
     connect(AddPicture(kLamp, "CONTROL_DengStaPic"), &QAbstractButton::clicked, this, [this] { ClickLamp(); });
-    connect(AddPicture(kDirectionLeft, "CONTROL_BLFXLStaPic"), &QAbstractButton::clicked, this, [this] {
-        model_.SetDirection(kDirectionLeft);
+    connect(AddPicture(kLeftArrow, "CONTROL_BLFXLStaPic"), &QAbstractButton::clicked, this, [this] {
+        model_.SetDirection(keyvane::kDirectionLeft);
         ShowPictures();
     });
-    connect(AddPicture(kDirectionRight, "CONTROL_BLFXRStaPic"), &QAbstractButton::clicked, this, [this] {
-        model_.SetDirection(kDirectionRight);
+    connect(AddPicture(kRightArrow, "CONTROL_BLFXRStaPic"), &QAbstractButton::clicked, this, [this] {
+        model_.SetDirection(keyvane::kDirectionRight);
         ShowPictures();
     });
     for (auto [id, key, tool] : {std::tuple{kPaint, "CONTROL_USERgjStaPic1", kPaintToolPaint},
@@ -184,16 +184,16 @@ void LightingPanel::ShowSliders() {
 void LightingPanel::PlaceDirection() {
     const DirectionLook look = DirectionLookOf(model_.state().effect);
     PlaceControl(dialog_.Control(kDirectionCaption), dialog_.layout(), kSection, look.captionKey);
-    PlaceControl(dialog_.Control(kDirectionLeft), dialog_.layout(), kSection, look.leftKey);
-    PlaceControl(dialog_.Control(kDirectionRight), dialog_.layout(), kSection, look.rightKey);
+    PlaceControl(dialog_.Control(kLeftArrow), dialog_.layout(), kSection, look.leftKey);
+    PlaceControl(dialog_.Control(kRightArrow), dialog_.layout(), kSection, look.rightKey);
 }
 
 void LightingPanel::ShowPictures() {
     const LightingState& s = model_.state();
     const DirectionLook look = DirectionLookOf(s.effect);
-    const bool left = s.direction == kDirectionLeft;
-    ShowTwoStatePicture(Button(kDirectionLeft), pictures_.Get(look.leftUp), pictures_.Get(look.leftDown), left);
-    ShowTwoStatePicture(Button(kDirectionRight), pictures_.Get(look.rightUp), pictures_.Get(look.rightDown), !left);
+    const bool left = s.direction == keyvane::kDirectionLeft;
+    ShowTwoStatePicture(Button(kLeftArrow), pictures_.Get(look.leftUp), pictures_.Get(look.leftDown), left);
+    ShowTwoStatePicture(Button(kRightArrow), pictures_.Get(look.rightUp), pictures_.Get(look.rightDown), !left);
     ShowTwoStatePicture(Button(kLamp), pictures_.Get("dengup.bmp"), pictures_.Get("dengdown.bmp"), s.keyLightEditor);
     ShowTwoStatePicture(Button(kPaint), pictures_.Get("user1up.bmp"), pictures_.Get("user1down.bmp"),
                         s.paintTool == kPaintToolPaint);
@@ -216,7 +216,7 @@ void LightingPanel::ShowGroups() {
     SetVisible({kEffectList}, g.effectList);
     SetVisible({kBrightnessCaption, kBrightnessSlider}, g.brightness);
     SetVisible({kSpeedCaption, kSpeedSlider}, g.speed);
-    SetVisible({kDirectionCaption, kDirectionLeft, kDirectionRight}, g.direction);
+    SetVisible({kDirectionCaption, kLeftArrow, kRightArrow}, g.direction);
     SetVisible({kUserModeCaption, kUserModeList, kToolCaption, kPaint, kErase, kAllKeysCaption, kLightAll, kClearAll},
                g.perKeyTools);
 }

@@ -63,7 +63,7 @@ protected:
 TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
     const int always[] = {P::kLamp, P::kLampCaption, P::kReportCaption, 1147, 1168, 1169, 1170};
     const int effectControls[] = {P::kEffectList, P::kBrightnessCaption, P::kBrightnessSlider, P::kSpeedCaption,
-                                  P::kSpeedSlider, P::kDirectionCaption, P::kDirectionLeft, P::kDirectionRight,
+                                  P::kSpeedSlider, P::kDirectionCaption, P::kLeftArrow, P::kRightArrow,
                                   P::kUserModeCaption, P::kUserModeList, P::kToolCaption, P::kPaint, P::kErase,
                                   P::kAllKeysCaption, P::kLightAll, P::kClearAll};
     for (int id : effectControls) {
@@ -83,7 +83,7 @@ TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
     EXPECT_TRUE(visible(P::kEffectList));
     EXPECT_TRUE(visible(P::kBrightnessSlider));
     EXPECT_FALSE(visible(P::kSpeedSlider));
-    EXPECT_FALSE(visible(P::kDirectionLeft));
+    EXPECT_FALSE(visible(P::kLeftArrow));
     EXPECT_FALSE(visible(P::kUserModeList));
 
     click(P::kLamp);
@@ -97,16 +97,18 @@ TEST_F(LightingPanelTest, EffectSliderAndReportClicksAreWrittenToTheKeyboard) {
     selectEffect(1);
     EXPECT_EQ(parameter(0), 1);
     EXPECT_TRUE(visible(P::kSpeedSlider));
-    EXPECT_TRUE(visible(P::kDirectionRight));
+    EXPECT_TRUE(visible(P::kRightArrow));
     const Placement arrow = ReadPlacement(dlg->layout(), "BUTTONINFO", "CONTROL_BLFXLStaPic2");
-    EXPECT_EQ(dlg->Control(P::kDirectionLeft)->geometry().topLeft(), QPoint(arrow.x, arrow.y));
+    EXPECT_EQ(dlg->Control(P::kLeftArrow)->geometry().topLeft(), QPoint(arrow.x, arrow.y));
 
     slide(P::kSpeedSlider, 0);
     EXPECT_EQ(parameter(2), 4);
     slide(P::kBrightnessSlider, 1);
     EXPECT_EQ(parameter(1), 1);
-    click(P::kDirectionRight);
+    click(P::kRightArrow);
     EXPECT_EQ(parameter(4), 0);
+    click(P::kLeftArrow);
+    EXPECT_EQ(parameter(4), 0xFF);
 
     click(1169);
     EXPECT_EQ(parameter(15), 2);
