@@ -119,12 +119,9 @@ int LightingModel::SetDirection(int value) {
 }
 
 int LightingModel::SelectUserMode(int mode) {
-    if (mode < 0 || mode >= static_cast<int>(kUserModeCount)) return 0;
-    if (!state_.keyLightEditor) {
-        state_.userMode = static_cast<std::uint8_t>(mode);
-        return 0;
-    }
-    return WriteUserMode(mode);
+    if (state_.keyLightEditor) return WriteUserMode(mode);
+    if (mode >= 0 && mode < static_cast<int>(kUserModeCount)) state_.userMode = static_cast<std::uint8_t>(mode);
+    return 0;
 }
 
 int LightingModel::WriteUserMode(int mode) {
