@@ -26,6 +26,8 @@ using CommandGroup = std::span<const Command> (*)();
 std::span<const Command> FileCommands();
 // The keyboard: info, read, write, profile (keyboard_commands.cpp).
 std::span<const Command> KeyboardCommands();
+// The keyboard's lighting: light (light_command.cpp).
+std::span<const Command> LightCommands();
 
 // Prints "keyvane-ctl: message" to standard error and returns exitCode.
 int Fail(int exitCode, std::string_view message);

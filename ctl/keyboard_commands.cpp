@@ -2,58 +2,22 @@
 // profile.
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 
 #include "ctl_command.h"
+#include "keyboard_session.h"
 #include "device/active_profile.h"
 #include "device/command_set.h"
-#include "device/device_state.h"
 #include "device/keyboard_copy.h"
-#include "device/presence.h"
 #include "device/upload.h"
-#include "device/transport.h"
-#include "device/usbgate_binding.h"
 #include "model/lang_text.h"
 #include "model/working_config.h"
-#include "platform/paths.h"
 
 namespace keyvane::ctl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The device link for the length of one command.
-class KeyboardSession {
-public:
-    // Binds the library and starts the device link; nothing more when no keyboard is present.
-    KeyboardSession() {
-        if (BindUsbGate() != BindResult::Bound) return;
-        bound_ = true;
-        // The keyboard present now is the one this command works with; the device-set change
-        // the library reports for it needs no connection sequence.
-        Device().connectedCount = DeviceCount();
-        Device().suppressAutoShow = 1;
-        StartDeviceLink();
-        if (Device().connectedCount > 0) ReadKeyboardBasics();
-    }
-    ~KeyboardSession() {
-        if (bound_) StopDeviceLink();
-    }
-    KeyboardSession(const KeyboardSession&) = delete;
-    KeyboardSession& operator=(const KeyboardSession&) = delete;
-
-    // The exit code when the keyboard cannot be reached, else nothing.
-    std::optional<int> unreachable() const {
-        if (!bound_) return Fail(kExitFailed, "cannot load libUsbGate.so from " + ProgramFolder().string());
-        if (Device().connectedCount == 0) return Fail(kExitFailed, LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()));
-        return std::nullopt;
-    }
-
-private:
-    bool bound_ = false;
-};
 
 int RunInfo(Arguments args);
 int RunRead(Arguments args);

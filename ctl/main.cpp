@@ -15,6 +15,7 @@ namespace {
 constexpr CommandGroup kGroups[] = {
     FileCommands,
     KeyboardCommands,
+    LightCommands,
 };
 
 void PrintHelp(std::FILE* out) {

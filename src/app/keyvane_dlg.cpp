@@ -11,6 +11,7 @@
 #include "app/automation_log.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
+#include "controls/bitmap_slider.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "model/key_button_map.h"
@@ -22,6 +23,7 @@
 #include "model/lang_text.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
+#include "ui/lighting_panel.h"
 
 namespace keyvane {
 
@@ -58,6 +60,9 @@ intptr_t CKeyvaneDlg::handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
             break;
         case MSG_LANGUAGE:
             if (wParam == CODE_LANGUAGE) applyLanguage(static_cast<int>(lParam));
+            break;
+        case MSG_SLIDER:
+            if (lighting_) lighting_->OnSlider(static_cast<int>(wParam), static_cast<int>(lParam));
             break;
         case MSG_DEVICE_REMOVED:
             closeSecondaryDialogs();
@@ -157,6 +162,13 @@ void CKeyvaneDlg::buildScreen() {
     connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
     connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
     button(1006)->setEnabled(false);  // nothing to apply yet
+    lighting_ = std::make_unique<LightingPanel>(*this, mainPictures_);
+    // The sliders post their moves to the hub.
+    for (int id : {LightingPanel::kBrightnessSlider, LightingPanel::kSpeedSlider}) {
+        connect(qobject_cast<CBitmapSlider*>(Control(id)), &CBitmapSlider::sliderMessage, this,
+                [this](int control, int position) { handleMessage(MSG_SLIDER, static_cast<uintptr_t>(control), position); },
+                Qt::QueuedConnection);
+    }
 }
 
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
@@ -215,6 +227,10 @@ void CKeyvaneDlg::onKeyboardProfile() {
         for (int i = 0; i < 3; ++i)
             if (CPngButton* b = button(profileButtons[i])) b->SetChecked(i == active);
     }
+    if (lighting_) {
+        if (active >= 0 && active <= 2) lighting_->SetProfile(active);
+        else lighting_->Refresh();
+    }
     AutomationLog("profile " + std::to_string(active));
 }
 
@@ -257,6 +273,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     if (tray_) tray_->setToolTip(QString::fromStdString(LangText("KEYBOARD_TRAY_DESC", index)));
+    if (lighting_) lighting_->ApplyLanguage(index);
 }
 
 void CKeyvaneDlg::createTrayIcon() {
@@ -319,6 +336,7 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
         busyFrame_ = (busyFrame_ + 1) % 10;
     } else if (id == TIMER_LIGHTING_REFRESH) {
         stopHubTimer(id);
+        if (lighting_) lighting_->Refresh();
     }
 }
 

@@ -20,6 +20,7 @@ namespace keyvane {
 class QtUiBridge;
 
 class CPngButton;
+class LightingPanel;
 
 class CKeyvaneDlg : public CBaseDialog {
 public:
@@ -68,6 +69,9 @@ public:
     void hideWindow();
     void setApplyEnabled(bool enabled);
 
+    // The lighting panel (created with the screen; nullptr before).
+    LightingPanel* lighting() { return lighting_.get(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +103,7 @@ private:
     QPointer<QWidget> aboutDialog_;
     SkinImageSet mainPictures_;
     bool screenBuilt_ = false;
+    std::unique_ptr<LightingPanel> lighting_;
 };
 
 }  // namespace keyvane

@@ -1,0 +1,170 @@
+// The lighting panel on the main window: its controls by id, the lamp, and clicks that reach the
+// keyboard's memory.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+
+#include "controls/bitmap_slider.h"
+#include "controls/png_button.h"
+#include "main_window_fixture.h"
+#include "model/key_light_editor.h"
+#include "model/skin_layout.h"
+#include "platform/ini_file.h"
+#include "ui/lighting_panel.h"
+
+namespace keyvane::test {
+namespace {
+
+using P = LightingPanel;
+constexpr int kW = 1045;  // LED 18
+
+class LightingPanelTest : public MainWindowTest {
+protected:
+    bool visible(int id) const { return dlg->Control(id) && dlg->Control(id)->isVisible(); }
+    CPngButton* button(int id) const { return qobject_cast<CPngButton*>(dlg->Control(id)); }
+    QComboBox* combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
+    uint8_t parameter(size_t at) { return keyboard.memory().parameters[at]; }
+    std::string editorEntry() {
+        return IniReadString(KeyLightEditorFile(), "KEYCOLOR", "DengCheck", "missing");
+    }
+    // Picks an item of a drop-down list as a user does: open it and click the item.
+    void choose(int id, int item) {
+        QComboBox* c = combo(id);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->isVisible());
+        c->showPopup();
+        QAbstractItemView* view = c->view();
+        const QRect r = view->visualRect(view->model()->index(item, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+        ASSERT_EQ(c->currentIndex(), item);
+    }
+    // A click on a slider where the thumb of that position goes.
+    void slide(int id, int position) {
+        auto* s = qobject_cast<CBitmapSlider*>(dlg->Control(id));
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->isVisible());
+        const int x = s->PixelOfPosition(position) + s->width() / 8 - 10;
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(std::max(0, x), s->height() / 2));
+        QApplication::processEvents();
+        ASSERT_EQ(s->position(), position);
+    }
+    void editorOn() {
+        click(P::kLamp);
+        ASSERT_TRUE(dlg->lighting()->KeyLightEditorOn());
+    }
+    void selectEffect(int code) {
+        const int item = dlg->lighting()->model().items().ItemOfEffect(code);
+        ASSERT_GE(item, 0);
+        choose(P::kEffectList, item);
+    }
+};
+
+TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
+    const int always[] = {P::kLamp, P::kLampCaption, P::kReportCaption, 1147, 1168, 1169, 1170};
+    const int effectControls[] = {P::kEffectList, P::kBrightnessCaption, P::kBrightnessSlider, P::kSpeedCaption,
+                                  P::kSpeedSlider, P::kDirectionCaption, P::kLeftArrow, P::kRightArrow,
+                                  P::kUserModeCaption, P::kUserModeList, P::kToolCaption, P::kPaint, P::kErase,
+                                  P::kAllKeysCaption, P::kLightAll, P::kClearAll};
+    for (int id : effectControls) {
+        ASSERT_NE(dlg->Control(id), nullptr) << id;
+        EXPECT_FALSE(visible(id)) << id << " shown with the editor off";
+    }
+    for (int id : always) EXPECT_TRUE(visible(id)) << id;
+    EXPECT_TRUE(button(1147)->IsChecked()) << "the factory report rate is choice 0";
+    EXPECT_EQ(combo(P::kEffectList)->count(), 29);
+    EXPECT_EQ(combo(P::kEffectList)->currentText(), "Static");
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(9), "USER_MODE10");
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(P::kReportCaption))->text(), "Report rate");
+
+    editorOn();
+    EXPECT_EQ(editorEntry(), "1");
+    // Effect 5: brightness only.
+    EXPECT_TRUE(visible(P::kEffectList));
+    EXPECT_TRUE(visible(P::kBrightnessSlider));
+    EXPECT_FALSE(visible(P::kSpeedSlider));
+    EXPECT_FALSE(visible(P::kLeftArrow));
+    EXPECT_FALSE(visible(P::kUserModeList));
+
+    click(P::kLamp);
+    EXPECT_EQ(editorEntry(), "0");
+    EXPECT_FALSE(visible(P::kEffectList));
+    EXPECT_FALSE(visible(P::kBrightnessSlider));
+}
+
+TEST_F(LightingPanelTest, EffectSliderAndReportClicksAreWrittenToTheKeyboard) {
+    editorOn();
+    selectEffect(1);
+    EXPECT_EQ(parameter(0), 1);
+    EXPECT_TRUE(visible(P::kSpeedSlider));
+    EXPECT_TRUE(visible(P::kRightArrow));
+    const Placement arrow = ReadPlacement(dlg->layout(), "BUTTONINFO", "CONTROL_BLFXLStaPic2");
+    EXPECT_EQ(dlg->Control(P::kLeftArrow)->geometry().topLeft(), QPoint(arrow.x, arrow.y));
+
+    slide(P::kSpeedSlider, 0);
+    EXPECT_EQ(parameter(2), 4);
+    slide(P::kBrightnessSlider, 1);
+    EXPECT_EQ(parameter(1), 1);
+    click(P::kRightArrow);
+    EXPECT_EQ(parameter(4), 0);
+    click(P::kLeftArrow);
+    EXPECT_EQ(parameter(4), 0xFF);
+
+    click(1169);
+    EXPECT_EQ(parameter(15), 2);
+    for (int id : {1147, 1168, 1169, 1170}) EXPECT_EQ(button(id)->IsChecked(), id == 1169) << id;
+
+    // The same position again writes nothing; the sliders' hub message does what a move does.
+    keyboard.clearReceived();
+    dlg->handleMessage(MSG_SLIDER, P::kBrightnessSlider, 1);
+    dlg->handleMessage(MSG_SLIDER, 1234, 3);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    dlg->handleMessage(MSG_SLIDER, P::kSpeedSlider, 3);
+    EXPECT_EQ(parameter(2), 1);
+}
+
+TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
+        auto& c = k.memory().colours;
+        std::fill(c.begin(), c.begin() + 17, 0);
+        c[2] = 0x04;  // "W" lit in user mode 0
+    });
+    dlg->lighting()->SetProfile(0);
+    editorOn();
+    selectEffect(254);
+    EXPECT_EQ(parameter(0), 254);
+    EXPECT_TRUE(visible(P::kUserModeList));
+    EXPECT_TRUE(visible(P::kLightAll));
+    EXPECT_TRUE(button(kW)->frameOn());
+    EXPECT_FALSE(button(1058)->frameOn());
+
+    // Erase W as the key click in the editor does.
+    click(P::kErase);
+    EXPECT_EQ(parameter(16), 1);
+    dlg->lighting()->ToggleKeyLight(kW);
+    EXPECT_FALSE(button(kW)->frameOn());
+    EXPECT_EQ(keyboard.memory().colours[2], 0x00);
+
+    click(P::kLightAll);
+    EXPECT_TRUE(button(1058)->frameOn());
+    EXPECT_TRUE(button(1000)->frameOn()) << "G buttons light with LED 0";
+    EXPECT_EQ(keyboard.memory().colours[16], 0xFF);
+
+    choose(P::kUserModeList, 9);  // user mode 9 keeps its own mask
+    EXPECT_EQ(parameter(3), 9);
+    EXPECT_FALSE(button(1058)->frameOn());
+
+    click(P::kLamp);  // off: the keys show their normal look
+    EXPECT_FALSE(button(1000)->frameOn());
+    EXPECT_FALSE(button(1174)->frameOn());
+}
+
+TEST_F(LightingPanelTest, TheLightingTimerReadsTheKeyboardAgain) {
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().parameters[15] = 3; });
+    dlg->startHubTimer(TIMER_LIGHTING_REFRESH, 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(button(1170)->IsChecked());
+}
+
+}  // namespace
+}  // namespace keyvane::test
