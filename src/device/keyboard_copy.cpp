@@ -11,6 +11,7 @@
 #include "device/device_state.h"
 #include "device/key_action_encoding.h"
 #include "device/macro_memory.h"
+#include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_blocks.h"
 #include "model/profile_store.h"
@@ -79,6 +80,8 @@ int ReloadFromKeyboard(bool leaveApplyState) {
     EnsureDataFolder();
     const int active = GetActiveProfile();
     const std::filesystem::path file = ProfileFilePath(active);
+    // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
+    if (active >= 0) KeepCurrentConfiguration();
     const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file) == 1;
     {
         std::lock_guard lock(workingLock);
