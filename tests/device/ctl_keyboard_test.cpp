@@ -4,35 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "ctl_keyboard_fixture.h"
 #include "vkbd_process.h"
 
 namespace keyvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CtlRun {
-    int exitCode;
-    std::string out;
-};
-
-class CtlKeyboard : public ::testing::Test {
-protected:
-    CtlRun ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), KEYVANE_CTL);
-        const fs::path out = folder / "stdout";
-        const int exitCode = RunToEnd(std::move(args), out);
-        return {exitCode, ReadBytes(out)};
-    }
-
-    TempFolder folder;
-    ScopedEnv backends{"USBGATE_BACKENDS", "virtual"};
-    ScopedEnv virtualDir{"USBGATE_VIRTUAL_DIR", (folder / "virtual").string()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", folder.path().string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", folder.path().string()};
-};
 
 TEST_F(CtlKeyboard, ProfileReadAndWrite) {
     fs::create_directories(folder / "virtual");
