@@ -14,6 +14,7 @@
 #include "model/profile_store.h"
 #include "model/working_config.h"
 #include "platform/file_io.h"
+#include "platform/text_encoding.h"
 
 namespace keyvane::ctl {
 namespace {
@@ -35,7 +36,8 @@ constexpr Command kCommands[] = {
      "gives the same file back, byte for byte.\n"},
     {"import", "FILE.json OUT", "make the profile file a JSON document describes", RunImport,
      "Numbers decide; names are used where a number is left out (\"key\" for \"slot\", \"action\" for\n"
-     "\"kind\" and \"value\"). Lengths, counts and the checksum are computed. A document with an error\n"
+     "\"kind\" and \"value\"); an \"action\" beside \"kind\" must agree with it. Names are English in\n"
+     "every language. Lengths, counts and the checksum are computed. A document with an error\n"
      "is refused with the place of the error (line and column, or a path such as $.entries[3].kind),\n"
      "and no file is written.\n"},
     {"set", "FILE [--profile 0|1|2] KEY=ACTION...", "assign actions to keys in a profile file", RunSet,
@@ -49,6 +51,8 @@ constexpr Command kCommands[] = {
      "  macro:NAME            plays the file's macro of that name (or macro:#ID)\n"
      "  function:N            keyboard function N, 0..10\n"
      "  mouse:BUTTON          left, right, middle, wheelup, wheeldown\n"
+     "  program:PATH          starts a program\n"
+     "  text:TEXT             types a text\n"
      "The profile is 0 unless --profile says otherwise. Every assignment is checked before the file\n"
      "is written; the file is replaced only as a whole.\n"},
 };
@@ -127,19 +131,25 @@ int RunSet(Arguments args) {
         assignments.push_back({*slot, std::move(action)});
     }
 
-    bool dropsString = false;
+    bool stringsChange = false;  // the string area changes
     for (const Assignment& a : assignments) {
         KeyEntry& e = config.image->entries[EntryIndex(profile, a.slot)];
-        dropsString |= KindHasString(e.kind);
+        stringsChange |= KindHasString(e.kind);
         const bool gKey = a.slot >= kGSlotBankA && a.slot < kGSlotBankA + kGSlotCount;
         e.kind = a.action.kind;
         e.value = a.action.value;
         // G keys carry their identifier, play-macro entries their loop count (once).
         e.aux = a.action.kind == KindPlayMacro ? 1 : gKey ? GIdentifier(a.slot - kGSlotBankA) : 0;
-        config.pool.slots[EntryIndex(profile, a.slot)] = StringSlot{};
+        StringSlot& slot = config.pool.slots[EntryIndex(profile, a.slot)];
+        slot = StringSlot{};
+        if (KindHasString(e.kind)) {
+            slot.text = Utf8ToUtf16(a.action.text);
+            slot.byteLength = static_cast<uint32_t>(2 * slot.text.size() + 2);
+            stringsChange = true;
+        }
     }
-    if (dropsString) {
-        // A string leaves the packed area: the file is packed anew.
+    if (stringsChange) {
+        // A string leaves or joins the packed area: the file is packed anew.
         config.pool.totalBytes = 0;
         for (const StringSlot& s : config.pool.slots) config.pool.totalBytes += s.byteLength;
         std::string packed;

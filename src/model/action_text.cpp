@@ -58,6 +58,10 @@ KeyCode CodeOfName(std::string_view text) {
     return 0;
 }
 
+std::string NameOf(KeyCode code, KeyNames names) {
+    return names == KeyNames::Shown ? KeyName(code) : std::string(KeyInfoFromCode(code).englishName);
+}
+
 }  // namespace
 
 std::optional<int> SlotFromKeyText(std::string_view text) {
@@ -77,13 +81,13 @@ std::optional<int> SlotFromKeyText(std::string_view text) {
     return std::nullopt;
 }
 
-std::string KeyTextOfSlot(int slot) {
+std::string KeyTextOfSlot(int slot, KeyNames names) {
     if (slot >= kGSlotBankA && slot < kGSlotBankA + kGSlotCount) {
         const int g = slot - kGSlotBankA;
         return "G" + std::to_string(g % kGKeysPerBank + 1) + (g < kGKeysPerBank ? "" : "B");
     }
     if (slot < 0 || slot >= static_cast<int>(KeyTableSize)) return "slot " + std::to_string(slot);
-    return KeyName(CodeFromSlot(static_cast<KeySlot>(slot)));
+    return NameOf(CodeFromSlot(static_cast<KeySlot>(slot)), names);
 }
 
 ParsedAction ParseActionText(std::string_view text, std::span<const MacroRecord> macros) {
@@ -131,20 +135,26 @@ ParsedAction ParseActionText(std::string_view text, std::span<const MacroRecord>
         for (const MouseAction& m : kMouse)
             if (Folded(arg) == m.name) return a.value = m.code, a;
         a.error = "no mouse action \"" + std::string(arg) + "\" (left, right, middle, wheelup, wheeldown)";
+    } else if (head == "program" || head == "text") {
+        a.kind = head == "program" ? KindLaunchProgram : KindTextBlock;
+        a.text = arg;
+        if (a.text.empty()) a.error = "\"" + head + ":\" needs a " + (head == "program" ? "program" : "text");
     } else {
         a.error = "unknown action \"" + std::string(text) + "\"";
     }
     return a;
 }
 
-std::string ActionTextOf(const KeyEntry& entry, std::span<const MacroRecord> macros) {
+std::string ActionTextOf(const KeyEntry& entry, std::span<const MacroRecord> macros, KeyNames names) {
     switch (entry.kind) {
         case KindDefault: return "default";
         case KindDisabled: return "off";
         case KindStopMacro: return "stop";
-        case KindKey: return entry.value < 0x10000 ? KeyName(static_cast<KeyCode>(entry.value)) : "";
+        case KindKey: return entry.value < 0x10000 ? NameOf(static_cast<KeyCode>(entry.value), names) : "";
         case KindMultimedia:
-            return entry.value < MediaKeyCount ? "media:" + KeyName(MediaKeyList[entry.value].code) : "";
+            if (entry.value >= MediaKeyCount) return "";
+            return "media:" + (names == KeyNames::Shown ? KeyName(MediaKeyList[entry.value].code)
+                                                        : std::string(MediaKeyList[entry.value].englishName));
         case KindFunction: return "function:" + std::to_string(entry.value);
         case KindPlayMacro:
             for (const MacroRecord& m : macros)

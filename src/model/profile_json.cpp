@@ -74,6 +74,14 @@ bool StringsAreCanonical(const ConfigImage& image, std::string_view area, String
            std::memcmp(copy->entries, image.entries, sizeof image.entries) == 0;
 }
 
+// The entry's action in English names, when that text reads back as the same kind and value.
+std::string ReadableAction(const KeyEntry& e, std::span<const MacroRecord> macros) {
+    std::string text = ActionTextOf(e, macros, KeyNames::English);
+    if (text.empty()) return text;
+    const ParsedAction back = ParseActionText(text, macros);
+    return back.error.empty() && back.kind == e.kind && back.value == e.value ? text : std::string();
+}
+
 Json MacroJson(const MacroRecord& m) {
     Json j;
     j["id"] = m.id;
@@ -86,7 +94,7 @@ Json MacroJson(const MacroRecord& m) {
     Json actions = Json::array();
     for (size_t i = 0; i < MacroActionCount(m); ++i) {
         const MacroAction& a = m.actions[i];
-        actions.push_back({{"code", a.key}, {"keyName", KeyTextOfSlot(SlotFromCode(a.key))}, {"release", a.release},
+        actions.push_back({{"code", a.key}, {"keyName", KeyTextOfSlot(SlotFromCode(a.key), KeyNames::English)}, {"release", a.release},
                            {"delay", a.delay}});
     }
     j["actions"] = std::move(actions);
@@ -265,22 +273,28 @@ void ReadEntries(const Json& doc, ConfigImage& image, std::span<const MacroRecor
         const int index = EntryIndex(block, static_cast<int>(*slot));
         if (!seen.insert(index).second) return err.set(path, "a second entry for block " + std::to_string(block) + " slot " + std::to_string(*slot));
         KeyEntry& e = image.entries[index];
-        if (!j.contains("kind") && j.contains("action")) {
-            const std::optional<std::string> action = Text(j, "action", path, err);
-            if (!action) return;
-            const ParsedAction parsed = ParseActionText(*action, macros);
-            if (!parsed.error.empty()) return err.set(path + ".action", parsed.error);
-            e.kind = parsed.kind;
-            e.value = parsed.value;
-        } else {
+        std::optional<ParsedAction> parsed;
+        if (const std::optional<std::string> action = Text(j, "action", path, err)) {
+            parsed = ParseActionText(*action, macros);
+            if (!parsed->error.empty()) return err.set(path + ".action", parsed->error);
+        }
+        if (j.contains("kind") || !parsed) {
             e.kind = static_cast<uint16_t>(Unsigned(j, "kind", path, 0xFFFF, err).value_or(0));
             e.value = static_cast<uint32_t>(Unsigned(j, "value", path, 0xFFFFFFFF, err, 0).value_or(0));
+            // An action edited without its numbers (or the other way round) is a mistake to show.
+            if (parsed && !err.failed() && (parsed->kind != e.kind || parsed->value != e.value))
+                return err.set(path, "\"action\" and \"kind\"/\"value\" say different things; keep one of them");
+        } else {
+            e.kind = parsed->kind;
+            e.value = parsed->value;
         }
         e.aux = static_cast<uint16_t>(Unsigned(j, "aux", path, 0xFFFF, err, 0).value_or(0));
         e.colourFlag = static_cast<uint32_t>(Unsigned(j, "colourFlag", path, 0xFFFFFFFF, err, 0).value_or(0));
         e.reserved = static_cast<uint32_t>(Unsigned(j, "reserved", path, 0xFFFFFFFF, err, 0).value_or(0));
         if (KindHasString(e.kind) && !rawArea) {
-            if (const std::optional<std::string> text = Text(j, "text", path, err)) {
+            std::optional<std::string> text = Text(j, "text", path, err);
+            if (!text && parsed && KindHasString(parsed->kind)) text = parsed->text;
+            if (text) {
                 if (!IsValidUtf8(*text)) return err.set(path + ".text", "expected UTF-8 text");
                 StringSlot& s = pool.slots[index];
                 s.text = Utf8ToUtf16(*text);
@@ -350,8 +364,8 @@ std::string ProfileFileToJson(std::string_view fileBytes) {
         Json j;
         j["block"] = i / kSlotsPerBlock;
         j["slot"] = slot;
-        if (slot < kGSlotBankA + kGSlotCount) j["key"] = KeyTextOfSlot(slot);
-        if (const std::string action = ActionTextOf(e, parts.macros); !action.empty()) j["action"] = action;
+        if (slot < kGSlotBankA + kGSlotCount) j["key"] = KeyTextOfSlot(slot, KeyNames::English);
+        if (const std::string action = ReadableAction(e, parts.macros); !action.empty()) j["action"] = action;
         j["kind"] = e.kind;
         if (!KindHasString(e.kind) || !canonical) j["value"] = e.value;
         j["aux"] = e.aux;

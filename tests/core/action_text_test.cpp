@@ -68,7 +68,11 @@ TEST_F(ActionText, ActionsParseAndPrintBack) {
         EXPECT_EQ(again.kind, a.kind) << ActionTextOf(entry, macros);
         EXPECT_EQ(again.value, a.value) << ActionTextOf(entry, macros);
     }
-    for (const char* bad : {"Nope", "media:Banana", "media:18", "macro:Other", "macro:#8", "function:11",
+    const ParsedAction program = ParseActionText("program:/usr/bin/a b", macros);
+    EXPECT_EQ(program.kind, KindLaunchProgram);
+    EXPECT_EQ(program.text, "/usr/bin/a b");
+    EXPECT_EQ(ParseActionText("text:x:y", macros).text, "x:y");
+    for (const char* bad : {"program:", "text:", "Nope", "media:Banana", "media:18", "macro:Other", "macro:#8", "function:11",
                             "function:x", "mouse:side", "launch:/bin/sh"})
         EXPECT_NE(ParseActionText(bad, macros).error, "") << bad;
 }

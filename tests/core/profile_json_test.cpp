@@ -40,6 +40,8 @@ protected:
         image.entries[EntryIndex(2, 0x10)] = {KindTextBlock, 0, 0, 0, 0};
         image.entries[EntryIndex(2, 0x11)] = {KindTextBlock, 0, 0, 0, 0};  // no string
         image.entries[EntryIndex(3, 0x12)] = {KindFunction, 0, 1, 0, 0};
+        image.entries[EntryIndex(0, 0x3A)] = {KindKey, 0, 0x39, 0, 0};       // Caps Lock -> Space ("Spacja")
+        image.entries[EntryIndex(1, 0x3B)] = {KindMultimedia, 0, 1, 0, 0};  // F1 -> Play/Pause
         SetEntryString(EntryIndex(0, 0x3B), u"/usr/bin/say \"hi\"\\");
         SetEntryString(EntryIndex(2, 0x10), u"line1\nline2\t\u00e9\U0001F600");
         MacroRecord a = NewMacro(u"Quote \" macro", 4);
@@ -129,13 +131,17 @@ TEST_F(ProfileJson, EveryKindOfFileComesBackByteForByte) {
     }
 }
 
-TEST_F(ProfileJson, DocumentShowsNamesActionsAndStrings) {
-    const std::string doc = ProfileFileToJson(ProgramMade());
+TEST_F(ProfileJson, DocumentShowsNamesActionsAndStringsInEveryLanguageAlike) {
+    const std::string made = ProgramMade();
+    const std::string doc = ProfileFileToJson(made);
+    StoreLanguageId(1045);
+    EXPECT_EQ(ProfileFileToJson(made), doc) << "names are written in English whatever the language";
     for (const char* part : {
              R"({"block":0,"slot":28,"key":"Enter","action":"A","kind":2,"value":30,"aux":0,"colourFlag":1,"reserved":0})",
              R"("key":"G3B","action":"macro:Quote \" macro","kind":4,"value":4,"aux":3)",
              R"("key":"F1","kind":3,"aux":0,"colourFlag":0,"reserved":0,"text":"/usr/bin/say \"hi\"\\"})",
-             R"("text":"line1\nline2\té😀")", R"("action":"function:1")",
+             R"("text":"line1\nline2\té😀")", R"("action":"function:1")", R"("key":"Caps Lock","action":"Space")",
+             R"("action":"media:Play/Pause")",
              R"({"id":4,"name":"Quote \" macro","cycles":1,"playMode":0,"isNew":0,"reserved0":0,"reserved1":0,"actions": [)",
              R"({"code":30,"keyName":"A","release":1,"delay":120})"})
         EXPECT_NE(doc.find(part), std::string::npos) << part << "\n" << doc;
@@ -185,6 +191,7 @@ TEST_F(ProfileJson, MalformedDocumentsNameThePlace) {
         {R"({"format":"keyvane-profile","entries":[{"block":0,"key":"Nokey","kind":1}]})", "$.entries[0].key: no key is named"},
         {R"({"format":"keyvane-profile","entries":[{"block":0,"slot":1,"action":"macro:none"}]})", "$.entries[0].action: no macro"},
         {R"({"format":"keyvane-profile","entries":[{"block":0,"slot":1,"kind":6,"text":7}]})", "$.entries[0].text: expected a string"},
+        {R"({"format":"keyvane-profile","entries":[{"block":0,"slot":1,"action":"B","kind":2,"value":30}]})", "$.entries[0]: \"action\" and \"kind\"/\"value\" say different things"},
         {R"({"format":"keyvane-profile","macros":[{"id":1,"actions":[{"code":1,"delay":1.5}]}]})", "$.macros[0].actions[0].delay"},
         {R"({"format":"keyvane-profile","macros":[{"actions":[]}]})", "$.macros[0].id: missing"},
         {R"({"format":"keyvane-profile","macros":[{"id":1,"raw":"00"}]})", "$.macros[0].raw: expected 16512 bytes"},

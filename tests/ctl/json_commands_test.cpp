@@ -46,6 +46,14 @@ TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
     EXPECT_EQ(EntryOf(file, 0, 0x3A).kind, KindDefault) << "profile 0 untouched";
     EXPECT_EQ(Ctl({"validate", file}).exitCode, 0);
 
+    // Strings: the area is packed anew when one joins and when one leaves.
+    ASSERT_EQ(Ctl({"set", file, "F2=text:hello there", "F3=program:/usr/bin/true"}).exitCode, 0);
+    ASSERT_EQ(Ctl({"set", file, "F3=off"}).exitCode, 0);
+    EXPECT_EQ(Ctl({"validate", file}).exitCode, 0);
+    const CtlRun shown = Ctl({"show", file});
+    EXPECT_NE(shown.out.find("Strings: 1\n  block 0 F2 (text block): \"hello there\""), std::string::npos) << shown.out;
+    EXPECT_EQ(test::ReadBytes(file).size(), 32832u + 24u);
+
     ASSERT_EQ(Ctl({"export", file, doc}).exitCode, 0);
     const CtlRun toStdout = Ctl({"export", file});
     EXPECT_EQ(toStdout.out, test::ReadBytes(doc));
