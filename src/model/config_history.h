@@ -23,6 +23,8 @@ struct HistoryEntry {
 };
 
 // The kept copies, newest first. Files in the folder that are not copies of ours are ignored.
+// A copy goes back to the keyboard with RestoreFromFile(entry.file) (device/keyboard_copy.h),
+// which keeps the configuration it replaces in turn.
 std::vector<HistoryEntry> ListHistory();
 
 // Keeps the profile cache file as a new copy (named after the current time) and drops the

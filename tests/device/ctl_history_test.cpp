@@ -1,5 +1,6 @@
 // Earlier configurations through keyvane-ctl as a process, against keyvane-vkbd: each write keeps
-// the configuration it replaces, history lists the copies, and restore writes one back.
+// the configuration it replaces, history lists the copies, and restore writes one back. And the
+// doctor's view of a virtual keyboard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ TEST_F(CtlKeyboard, WritesKeepThePreviousConfigurationAndRestoreBringsItBack) {
     VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
     ASSERT_TRUE(keyboard.running());
     EXPECT_NE(ctl({"history"}).out.find("no earlier configurations"), std::string::npos);
+    // The doctor sees the virtual keyboard and the backends the environment leaves on.
+    const CtlRun doctor = ctl({"doctor"});
+    EXPECT_NE(doctor.out.find("Backends: virtual on, hidapi off"), std::string::npos) << doctor.out;
+    EXPECT_NE(doctor.out.find("Virtual keyboards in " + (folder / "virtual").string() + ": kb.sock"), std::string::npos)
+        << doctor.out;
 
     // The profile cache, as the program leaves it after a connection.
     const fs::path cache = folder / "Pellmark" / "$Profile0";

@@ -21,6 +21,18 @@ for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libc6; do
 done
 dpkg-deb -e "$deb" "$work/control"
 grep -q "udevadm control --reload-rules" "$work/control/postinst" || fail "postinst does not reload the udev rules"
+# The scripts reload the rules through udevadm (a stand-in here, which notes its calls, so that
+# the test leaves the system's udev alone), and succeed where there is no udevadm at all.
+mkdir -p "$work/stub" "$work/none"
+printf '#!/bin/sh\necho "$*" >> "%s"\n' "$work/udevadm.calls" > "$work/stub/udevadm"
+chmod +x "$work/stub/udevadm"
+for script in "postinst configure" "postrm remove"; do
+    set -- $script
+    PATH="$work/stub:/usr/bin:/bin" sh "$work/control/$1" "$2" || fail "$1 $2"
+    PATH="$work/none" /bin/sh "$work/control/$1" "$2" || fail "$1 $2 without udevadm"
+done
+printf 'control --reload-rules\ntrigger --subsystem-match=hidraw --action=change\n%.0s' 1 2 | cmp -s - "$work/udevadm.calls" ||
+    { cat "$work/udevadm.calls"; fail "the scripts' udevadm calls"; }
 
 dpkg-deb -x "$deb" "$work/root"
 if grep -rlF "$build" "$work/root"; then fail "files above name the build folder"; fi
