@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "model/text_format.h"
 #include "platform/ini_file.h"
 #include "platform/text_encoding.h"
@@ -15,11 +16,6 @@
 namespace {
 
 using namespace keyvane;
-
-#define FUZZ_CHECK(condition)               \
-    do {                                    \
-        if (!(condition)) __builtin_trap(); \
-    } while (0)
 
 constexpr size_t kMaxSections = 32;
 constexpr size_t kMaxKeys = 128;
