@@ -18,6 +18,7 @@ struct Command {
     std::string_view usage;  // the arguments, as shown in the help
     std::string_view summary;
     int (*run)(Arguments args);  // args: what follows the command name
+    std::string_view details = {};  // more lines for "keyvane-ctl COMMAND --help"
 };
 
 using CommandGroup = std::span<const Command> (*)();
@@ -28,6 +29,16 @@ std::span<const Command> FileCommands();
 std::span<const Command> KeyboardCommands();
 // The keyboard's lighting: light (light_command.cpp).
 std::span<const Command> LightCommands();
+
+// Earlier configurations: history (history_commands.cpp).
+std::span<const Command> HistoryCommands();
+// Access to the keyboard: doctor (doctor.cpp).
+std::span<const Command> DoctorCommands();
+// Configuration as code: export, import, set (json_commands.cpp).
+std::span<const Command> JsonCommands();
+
+// The command of that name in any group; nullptr when none.
+const Command* FindCommand(std::string_view name);
 
 // Prints "keyvane-ctl: message" to standard error and returns exitCode.
 int Fail(int exitCode, std::string_view message);

@@ -16,6 +16,9 @@ constexpr CommandGroup kGroups[] = {
     FileCommands,
     KeyboardCommands,
     LightCommands,
+    HistoryCommands,
+    DoctorCommands,
+    JsonCommands,
 };
 
 void PrintHelp(std::FILE* out) {
@@ -28,14 +31,24 @@ void PrintHelp(std::FILE* out) {
         }
 }
 
+bool AsksForHelp(Arguments args) {
+    return std::any_of(args.begin(), args.end(), [](std::string_view a) { return a == "--help" || a == "-h"; });
+}
+
+void PrintCommandHelp(const Command& c) {
+    std::printf("usage: keyvane-ctl %.*s %.*s\n\n%.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                static_cast<int>(c.usage.size()), c.usage.data(), static_cast<int>(c.summary.size()), c.summary.data());
+    if (!c.details.empty()) std::printf("\n%.*s", static_cast<int>(c.details.size()), c.details.data());
+}
+
+}  // namespace
+
 const Command* FindCommand(std::string_view name) {
     for (CommandGroup group : kGroups)
         for (const Command& c : group())
             if (c.name == name) return &c;
     return nullptr;
 }
-
-}  // namespace
 
 int Fail(int exitCode, std::string_view message) {
     std::fprintf(stderr, "keyvane-ctl: %.*s\n", static_cast<int>(message.size()), message.data());
@@ -59,12 +72,22 @@ int main(int argc, char** argv) {
         PrintHelp(stderr);
         return kExitUsage;
     }
+    if (args[0] == "help" && args.size() == 2) {
+        const Command* command = FindCommand(args[1]);
+        if (!command) return Fail(kExitUsage, "unknown command \"" + std::string(args[1]) + "\" (see keyvane-ctl help)");
+        PrintCommandHelp(*command);
+        return kExitOk;
+    }
     if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         PrintHelp(stdout);
         return kExitOk;
     }
     const Command* command = FindCommand(args[0]);
     if (!command) return Fail(kExitUsage, "unknown command \"" + std::string(args[0]) + "\" (see keyvane-ctl help)");
+    if (AsksForHelp(Arguments(args).subspan(1))) {
+        PrintCommandHelp(*command);
+        return kExitOk;
+    }
     const int result = command->run(Arguments(args).subspan(1));
     keyvane::SetUi(nullptr);
     return result;

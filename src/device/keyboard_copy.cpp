@@ -12,6 +12,7 @@
 #include "device/key_action_encoding.h"
 #include "device/macro_memory.h"
 #include "device/upload.h"
+#include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_blocks.h"
 #include "model/profile_store.h"
@@ -85,6 +86,8 @@ int ReloadFromKeyboard(bool leaveApplyState) {
     EnsureDataFolder();
     const int active = GetActiveProfile();
     const std::filesystem::path file = ProfileFilePath(active);
+    // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
+    if (active >= 0) KeepCurrentConfiguration();
     bool macrosDropped = false;
     const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file, &macrosDropped) == 1;
     if (fromKeyboard && macrosDropped) Ui().messageBox(LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()), "", {});

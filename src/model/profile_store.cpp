@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_file.h"
 #include "model/text_format.h"
@@ -122,6 +123,8 @@ int SaveCurrentProfile(bool takeLock) {
     if (takeLock) lock.lock();
     std::error_code ec;
     if (!fs::exists(file, ec)) return 0;
+    // What the keyboard held until now stays within reach as an earlier configuration.
+    KeepCurrentConfiguration();
     return SaveWorkingConfig(file) ? 1 : 0;
 }
 

@@ -195,6 +195,13 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Mode, "27", Use::Prose},
     {Section::Mode, "28", Use::Prose},
     {Section::Mode, "254", Use::Prose},
+    // Start at log-in, earlier configurations, a keyboard that cannot be opened
+    {Section::Text, "MENU_AUTOSTART", Use::Prose},
+    {Section::Text, "MENU_HISTORY", Use::Prose},
+    {Section::Text, "HISTORY_RESTORE_PROMPT", Use::StringFormat},
+    {Section::Text, "HISTORY_EMPTY", Use::Prose},
+    {Section::Text, "MAIN_NO_ACCESS_PROMPT", Use::StringFormat},
+    {Section::Text, "IDS_TrayTip_NoAccess", Use::Prose},
 };
 
 // A text to check: a required one, or any key of the key tables (key names are labels).

@@ -14,6 +14,7 @@
 #include "model/profile_file.h"
 #include "model/profile_settings.h"
 #include "platform/settings_store.h"
+#include "support/profile_bytes.h"
 #include "support/recording_ui.h"
 #include "support/temp_folder.h"
 #include "support/working_config_fixture.h"
@@ -46,14 +47,7 @@ protected:
     test::ScopedRecordingUi ui_;
 };
 
-std::string WithHeader(std::string bytes, void (*change)(ImageHeader&)) {
-    ImageHeader h;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    change(h);
-    h.checksum = HeaderChecksum(h);
-    std::memcpy(bytes.data(), &h, sizeof h);
-    return bytes;
-}
+using test::WithHeader;
 
 TEST_F(ProfileStoreTest, ValidationTable) {
     const std::string empty = FileWithMacros(0);

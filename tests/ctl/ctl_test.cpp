@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ctl/json_reader.h"
+#include "ctl_fixture.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
 #include "support/child_process.h"
@@ -19,29 +20,6 @@ namespace keyvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CtlRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-class CtlTest : public test::WorkingConfigTest {
-protected:
-    CtlRun Ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), KEYVANE_CTL);
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const int exitCode = test::RunToEnd(std::move(args), out, err);
-        return {exitCode, test::ReadBytes(out), test::ReadBytes(err)};
-    }
-
-    test::TempFolder temp_;
-    const fs::path dir_ = temp_.path();
-    // Settings and per-user data stay inside the test's folder; texts are English.
-    test::ScopedEnv configHome_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
-    test::ScopedEnv dataHome_{"XDG_DATA_HOME", (dir_ / "data").string()};
-    test::ScopedEnv language_{"LC_ALL", std::string("en_US.UTF-8")};
-};
 
 // The default profile file, header and entries, byte for byte.
 std::string DefaultProfileBytes() {

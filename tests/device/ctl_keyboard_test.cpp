@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl_keyboard_fixture.h"
 #include "device/key_action_encoding.h"
 #include "firmware/memory.h"
 #include "firmware/state_file.h"
@@ -19,29 +20,6 @@ namespace keyvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CtlRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-class CtlKeyboard : public ::testing::Test {
-protected:
-    CtlRun ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), KEYVANE_CTL);
-        const fs::path out = folder / "stdout";
-        const fs::path err = folder / "stderr";
-        const int exitCode = RunToEnd(std::move(args), out, err);
-        return {exitCode, ReadBytes(out), ReadBytes(err)};
-    }
-
-    TempFolder folder;
-    ScopedEnv backends{"USBGATE_BACKENDS", "virtual"};
-    ScopedEnv virtualDir{"USBGATE_VIRTUAL_DIR", (folder / "virtual").string()};
-    ScopedEnv dataHome{"XDG_DATA_HOME", folder.path().string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", folder.path().string()};
-};
 
 TEST_F(CtlKeyboard, ProfileReadAndWrite) {
     fs::create_directories(folder / "virtual");

@@ -64,4 +64,14 @@ bool GenerateIcons(const QString& folder) {
     return ok;
 }
 
+bool GenerateAppIcons(const QString& hicolor, const QString& name) {
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QString::asprintf("%dx%d/apps", size, size);
+        ok = QDir(hicolor).mkpath(folder) &&
+             DrawIcon(IconState::Connected, size).save(QDir(hicolor).filePath(folder + "/" + name + ".png"), "PNG") && ok;
+    }
+    return ok;
+}
+
 }  // namespace skingen

@@ -1,6 +1,6 @@
 // skingen: writes the Skins folder (layout files, state pictures, backgrounds, shapes, lighting
 // bitmaps) and the program icons. Run at build time:
-//     skingen <Skins folder> <icon folder>
+//     skingen <Skins folder> <icon folder> [<hicolor folder> <desktop id>]
 #include <QDir>
 #include <QGuiApplication>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "skins.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen <Skins folder> <icon folder>\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: skingen <Skins folder> <icon folder> [<hicolor folder> <desktop id>]\n");
         return 2;
     }
     // Pictures only: no display is needed or wanted.
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     }
     const bool ok = skingen::GenerateMainSkin(skins) && skingen::GenerateLightingBitmaps(skins) &&
                     skingen::GenerateProfileSkin(skins) && skingen::GenerateUpdateSkin(skins) &&
-                    skingen::GenerateCompositeSkin(skins) && skingen::GenerateIcons(icons);
+                    skingen::GenerateCompositeSkin(skins) && skingen::GenerateIcons(icons) &&
+                    (argc != 5 || skingen::GenerateAppIcons(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])));
     if (!ok) {
         std::fprintf(stderr, "skingen: a file could not be written\n");
         return 1;

@@ -12,5 +12,7 @@ bool GenerateUpdateSkin(const QString& skins);
 bool GenerateCompositeSkin(const QString& skins);
 // Program icons 128 (no keyboard), 141 (connected) and 142 (signalled), as PNG files.
 bool GenerateIcons(const QString& folder);
+// The program's icon for the desktop: hicolor/<size>x<size>/apps/<name>.png in several sizes.
+bool GenerateAppIcons(const QString& hicolor, const QString& name);
 
 }  // namespace skingen
