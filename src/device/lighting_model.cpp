@@ -171,6 +171,8 @@ int LightingModel::ClearAllKeys() {
     return WriteMask(state_.userMode);
 }
 
+void LightingModel::ReadKeyLightEditorFlag() { state_.keyLightEditor = ReadKeyLightEditor(); }
+
 int LightingModel::ToggleKeyLightEditor() {
     state_.keyLightEditor = !state_.keyLightEditor;
     return WriteKeyLightEditor(state_.keyLightEditor) ? 1 : 0;

@@ -74,6 +74,8 @@ public:
     // Every bit of the current mask on, or off, and the mask written.
     int LightAllKeys();
     int ClearAllKeys();
+    // Reads the editor flag from wskb.ini alone (at start, before any keyboard is read).
+    void ReadKeyLightEditorFlag();
     // Flips the editor flag and stores it in wskb.ini; 1, or 0 when the file cannot be written.
     int ToggleKeyLightEditor();
     // Effect 5 selected; the default masks (with the per-key effect) and the default record

@@ -132,6 +132,7 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
         });
     }
     ApplyLanguage(languageIndex_);
+    model_.ReadKeyLightEditorFlag();
     ShowLighting();
 }
 

@@ -159,6 +159,16 @@ TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
     EXPECT_FALSE(button(1174)->frameOn());
 }
 
+TEST_F(LightingPanelTest, TheStoredEditorStateShowsBeforeAnyKeyboardIsRead) {
+    ASSERT_TRUE(WriteKeyLightEditor(true));
+    // A window as the program starts: its screen built, nothing read from a keyboard yet.
+    CKeyvaneDlg window;
+    window.OnInitHidden();
+    ASSERT_NE(window.lighting(), nullptr);
+    EXPECT_EQ(qobject_cast<QComboBox*>(window.Control(P::kEffectList))->count(), 0);
+    EXPECT_TRUE(window.lighting()->KeyLightEditorOn());
+}
+
 TEST_F(LightingPanelTest, TheLightingTimerReadsTheKeyboardAgain) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().parameters[15] = 3; });
     dlg->startHubTimer(TIMER_LIGHTING_REFRESH, 0);
