@@ -20,16 +20,15 @@ std::atomic<bool> questionOpen{false};
 
 int SelectProfile(int index) {
     if (index >= kProfileCount) index = 0;
-    const int lang = CurrentLanguageIndex();
     if (Edits().compositeOpenCount > 0) {
-        Ui().messageBox(LangText("PROFILE_SEELCT_PROMPT2", lang), "", {});
+        Ui().messageBox(LangText("PROFILE_SEELCT_PROMPT2", CurrentLanguageIndex()), "", {});
         return 0;
     }
     if (!Edits().profileManagerApplyEnabled && !Edits().unsavedChanges) {
         SetActiveProfile(index);
     } else {
         if (!questionOpen.exchange(true)) {
-            const int answer = Ui().messageBox(LangText("PROFILE_SELECT_PROMPT", lang), "",
+            const int answer = Ui().messageBox(LangText("PROFILE_SELECT_PROMPT", CurrentLanguageIndex()), "",
                                                {MessageBoxButtons::YesNo, true, false});
             if (answer == IDYES) {
                 Ui().applyNow();
@@ -50,12 +49,12 @@ int SelectProfile(int index) {
     return 1;
 }
 
-ProfileMenuModel BuildProfileMenuModel(int activeProfile, int lang) {
+ProfileMenuModel BuildProfileMenuModel(int activeProfile, const LangTexts& texts) {
     ProfileMenuModel menu;
-    menu.items.push_back({kProfileMenuDefault, LangText("DEFAULT_PROFILE_NAME", lang)});
+    menu.items.push_back({kProfileMenuDefault, texts.Text("DEFAULT_PROFILE_NAME")});
     menu.items.push_back({0, {}});
     for (int i = 0; i < kProfileCount; ++i)
-        menu.items.push_back({kProfileMenuFirst + i, LangText("PROFILE_" + std::to_string(i + 1), lang)});
+        menu.items.push_back({kProfileMenuFirst + i, texts.Text("PROFILE_" + std::to_string(i + 1))});
     menu.checkedPosition = activeProfile < 0 || activeProfile >= kProfileCount ? 0 : activeProfile + 2;
     return menu;
 }

@@ -5,6 +5,8 @@
 
 namespace keyvane {
 
+class LangTexts;
+
 inline constexpr int kProfileCount = 3;
 // Commands of the profile menu: the default item, then one per profile.
 inline constexpr int kProfileMenuDefault = 9000;
@@ -29,9 +31,9 @@ struct ProfileMenuModel {
     const std::string& checkedText() const { return items[static_cast<size_t>(checkedPosition)].text; }
 };
 
-// The profile menu for activeProfile (-1: none read) in language index lang: the default item,
+// The profile menu for activeProfile (-1: none read) in the language of texts: the default item,
 // a separator, and an item per keyboard profile named by its profile number (the three share one
 // cache file, so its name would not tell them apart).
-ProfileMenuModel BuildProfileMenuModel(int activeProfile, int lang);
+ProfileMenuModel BuildProfileMenuModel(int activeProfile, const LangTexts& texts);
 
 }  // namespace keyvane

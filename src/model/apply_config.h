@@ -9,8 +9,9 @@ struct ApplyResult {
     bool ok() const { return save == 1 && upload == 1; }
 };
 
-// Under workingLock: saves the profile cache file, then uploads the snapshot (the active
-// profile's key action table, or all three, and the macros).
+// Under workingLock: saves the working configuration to the profile cache file (only when that
+// file exists) and uploads the snapshot (the active profile's key action table, or all three,
+// and the macros).
 ApplyResult ApplyWorkingConfig(bool allProfiles = false);
 
 }  // namespace keyvane

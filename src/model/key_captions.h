@@ -8,6 +8,7 @@
 
 #include "model/config_image.h"
 #include "model/key_table.h"
+#include "model/lang_text.h"
 #include "model/macro_records.h"
 
 namespace keyvane {
@@ -18,11 +19,28 @@ inline constexpr std::size_t KeyCaptionCapacity = 260;
 // A key looks assigned when its entry's kind is not 0.
 constexpr bool IsAssigned(const KeyEntry& entry) { return entry.kind != KindDefault; }
 
-// The caption of entry shown under keyPart (a key name or "G<n>"), in language index lang.
-// Play-macro entries name the macro of macros with the entry's id (empty when none has it).
-std::string EntryCaption(std::string keyPart, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
+// Builds captions in one language; it looks the shared texts up once, for screens that caption
+// every key at a time. Play-macro entries name the macro of macros with the entry's id (empty
+// when none has it).
+class KeyCaptions {
+public:
+    explicit KeyCaptions(int lang);
 
-// The caption of the key button of keyCode and of G button n (0-based, shown as n + 1).
+    // The caption of entry shown under keyPart (a key name or "G<n>").
+    std::string Entry(std::string keyPart, const KeyEntry& entry, std::span<const MacroRecord> macros) const;
+    // The key button of keyCode, and G button n (0-based, shown as n + 1).
+    std::string Key(KeyCode keyCode, const KeyEntry& entry, std::span<const MacroRecord> macros) const;
+    std::string GKey(int n, const KeyEntry& entry, std::span<const MacroRecord> macros) const;
+
+private:
+    std::string KindPart(const KeyEntry& entry, std::span<const MacroRecord> macros) const;
+
+    LangTexts texts_;
+    std::string set_, single_, macro_, media_, function_;
+};
+
+// One caption in language index lang.
+std::string EntryCaption(std::string keyPart, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
 std::string KeyCaption(KeyCode keyCode, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
 std::string GKeyCaption(int n, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
 

@@ -14,9 +14,9 @@ namespace {
 
 // A program folder whose English file marks every caption part, so a caption shows which parts
 // it was built from and in what order.
-class KeyCaptions : public testing::Test {
+class KeyCaptionTexts : public testing::Test {
 protected:
-    KeyCaptions() {
+    KeyCaptionTexts() {
         std::ofstream(temp_ / "Lang0409.ini") << "[TEXT]\n"
                                                  "KEY_PROMPT_SET=\"<set>\"\n"
                                                  "KEY_PROMPT_SINGLE=\"<key:\"\n"
@@ -39,7 +39,7 @@ protected:
     std::vector<MacroRecord> macros_;
 };
 
-TEST_F(KeyCaptions, EachKindShowsItsPartAfterTheKeyName) {
+TEST_F(KeyCaptionTexts, EachKindShowsItsPartAfterTheKeyName) {
     struct Case {
         uint16_t kind;
         uint32_t value;
@@ -67,13 +67,13 @@ TEST_F(KeyCaptions, EachKindShowsItsPartAfterTheKeyName) {
     }
 }
 
-TEST_F(KeyCaptions, GButtonsAreNamedByTheirNumberInEitherBank) {
+TEST_F(KeyCaptionTexts, GButtonsAreNamedByTheirNumberInEitherBank) {
     // G button index 2 of bank B (slot 267) with Play/Pause.
     EXPECT_EQ(GKeyCaption(2, Entry(KindMultimedia, 1), macros_, 0), "G3<set><media:Play/Pause)");
     EXPECT_EQ(GKeyCaption(8, Entry(KindDefault, 0), macros_, 0), "G9");
 }
 
-TEST_F(KeyCaptions, CaptionsFitTheButtonBufferWithoutSplittingACharacter) {
+TEST_F(KeyCaptionTexts, CaptionsFitTheButtonBufferWithoutSplittingACharacter) {
     // A long macro name of characters above U+FFFF, two UTF-16 units each.
     std::string name = "x";
     for (int i = 0; i < 200; ++i) name += "\xF0\x9F\x98\x80";
