@@ -17,11 +17,15 @@
 #include "model/key_table.h"
 #include "model/working_config.h"
 #include "device/device_state.h"
+#include "device/profile_select.h"
+#include "model/edit_state.h"
 #include "device/keyboard_copy.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
+#include "ui/busy_indicator.h"
+#include "ui/key_buttons.h"
 
 namespace keyvane {
 
@@ -74,7 +78,11 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_OPEN: onOpen(); break;
         case CMD_ABOUT: onAbout(); break;
         case CMD_EXIT: onExit(); break;
-        default: break;
+        case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
+        case CMD_BACKUP: BackupToFile(); break;
+        default:
+            if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
+            break;
     }
 }
 
@@ -144,7 +152,7 @@ void CKeyvaneDlg::buildScreen() {
         {1135, "FUNC_PROFILE1"}, {1136, "FUNC_PROFILE2"}, {1137, "FUNC_PROFILE3"}, {1005, "FUNC_PROFILES"},
         {1007, "FUNC_MACRO"},    {1138, "FUNC_DEFAULT"},  {1006, "CONTROL2_APPLY"}, {1, "CONTROL_OK"},
         {2, "CONTROL_CANCEL"},   {1122, "CONTROL_HELP"},  {1123, "CONTROL_MINIMIZE"}, {1124, "CONTROL_CLOSE"},
-        {1139, "CONTROL_MENU"},
+        {1139, "CONTROL_MENU"},    {1144, "FUNC_SWITCH"},
     };
     for (const Command& c : commands) {
         CPngButton* b = addButton(c.id, c.skinKey);
@@ -157,6 +165,7 @@ void CKeyvaneDlg::buildScreen() {
     connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
     connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
     button(1006)->setEnabled(false);  // nothing to apply yet
+    buildKeyControls();
 }
 
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
@@ -170,7 +179,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
     CBaseDialog::paintEvent(event);
 }
 
-void CKeyvaneDlg::OnOK() { hideWindow(); }
+void CKeyvaneDlg::OnOK() {
+    ApplyNow();
+    hideWindow();
+}
 
 void CKeyvaneDlg::OnCancel() { hideWindow(); }
 
@@ -189,36 +201,25 @@ void CKeyvaneDlg::onAbout() {
 }
 
 void CKeyvaneDlg::showAssignedGButtons() {
-    // A G button looks assigned when its key in the active profile, in the bank in force, does
-    // something other than its factory action. Before a profile was read no block belongs to
-    // the keyboard, and every G button shows unassigned.
-    const int profile = Device().activeProfile.load();
-    const int bank = CurrentGBank();
-    std::lock_guard lock(workingLock);
-    const ConfigImage* image = Working().image.get();
+    // The nine G buttons show the keys of the bank in force.
+    keys_->RefreshGButtons();
     int assigned = 0;
-    for (size_t n = 0; n < GButtonControlIds.size(); ++n) {
-        const KeySlot slot = GKeySlot(bank, static_cast<int>(n) + 1);
-        const bool on = image && profile >= 0 && profile <= 2 && image->entries[EntryIndex(profile, slot)].kind != 0;
-        if (CPngButton* b = button(GButtonControlIds[n])) b->SetChecked(on);
-        assigned += on ? 1 : 0;
-    }
+    for (int id : GButtonControlIds)
+        if (CPngButton* b = button(id)) assigned += b->IsChecked() ? 1 : 0;
     AutomationLog("gbuttons " + std::to_string(assigned));
 }
 
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
+    BuildProfileMenu(false);
     const int active = Device().activeProfile.load();
-    if (active >= 0 && active <= 2) {
-        static constexpr int profileButtons[] = {1135, 1136, 1137};
-        for (int i = 0; i < 3; ++i)
-            if (CPngButton* b = button(profileButtons[i])) b->SetChecked(i == active);
-    }
+    showProfileButtons(active);
     AutomationLog("profile " + std::to_string(active));
 }
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
+    Edits().unsavedChanges = enabled;
     if (CPngButton* b = button(1006)) b->setEnabled(enabled);
 }
 
@@ -257,6 +258,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     if (tray_) tray_->setToolTip(QString::fromStdString(LangText("KEYBOARD_TRAY_DESC", index)));
+    updateSwitchCaption();
 }
 
 void CKeyvaneDlg::createTrayIcon() {
@@ -316,7 +318,7 @@ void CKeyvaneDlg::stopHubTimer(uint32_t id) {
 
 void CKeyvaneDlg::onTimer(uint32_t id) {
     if (id == TIMER_BUSY_ANIMATION) {
-        busyFrame_ = (busyFrame_ + 1) % 10;
+        if (busy_) busy_->step();
     } else if (id == TIMER_LIGHTING_REFRESH) {
         stopHubTimer(id);
     }

@@ -1,0 +1,44 @@
+// The main window's button menu: Backup to and Restore from a ".fwc" file.
+#include <QCursor>
+#include <QMenu>
+#include <mutex>
+
+#include "app/automation_log.h"
+#include "app/keyvane_dlg.h"
+#include "app/qt_ui_bridge.h"
+#include "device/keyboard_copy.h"
+#include "model/lang_text.h"
+#include "model/profile_store.h"
+#include "model/working_config.h"
+#include "ui/backup_files.h"
+#include "ui/key_buttons.h"
+
+namespace keyvane {
+
+void CKeyvaneDlg::ShowButtonMenu() {
+    QMenu menu(this);
+    const int lang = CurrentLanguageIndex();
+    QAction* restore = menu.addAction(QString::fromStdString(LangText("MENU_1", lang)));
+    restore->setData(CMD_RESTORE_BACKUP);
+    QAction* backup = menu.addAction(QString::fromStdString(LangText("MENU_2", lang)));
+    backup->setData(CMD_BACKUP);
+    if (QAction* chosen = menu.exec(QCursor::pos())) onCommand(chosen->data().toInt());
+}
+
+void CKeyvaneDlg::BackupToFile() {
+    const QString path = ChooseBackupFile(this, BackupDialog::Save);
+    if (path.isEmpty()) return;
+    std::lock_guard lock(workingLock);
+    const bool written = SaveConfigToFile(false, path.toStdString());
+    AutomationLog(std::string("backup ") + (written ? "written" : "failed"));
+}
+
+void CKeyvaneDlg::RestoreFromBackup() {
+    const QString path = ChooseBackupFile(this, BackupDialog::Open);
+    if (path.isEmpty()) return;
+    const int restored = RestoreFromFile(path.toStdString());
+    AutomationLog("restore " + std::to_string(restored));
+    if (restored != 1) bridge_->messageBox(LangText("MAIN_PROMPT_INPORT", CurrentLanguageIndex()), "", {});
+}
+
+}  // namespace keyvane
