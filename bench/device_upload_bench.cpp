@@ -4,7 +4,6 @@
 // the pause before the session is closed.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "helper_process.h"
 #include "device/command_set.h"
 #include "device/device_state.h"
 #include "device/presence.h"
@@ -21,24 +21,11 @@
 #include "device/usbgate_binding.h"
 #include "model/working_config.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace keyvane;
-
-int Spawn(const std::vector<std::string>& words, bool wait) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    if (!wait) return pid;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::Spawn;
 
 // The keyboard keeps its memory in a file and rewrites it after every write; in memory where the
 // system offers a RAM folder, so that the disk does not stand in the keyboard's latency.
