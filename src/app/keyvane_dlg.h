@@ -147,6 +147,7 @@ private:
     std::map<uint32_t, QTimer*> timers_;
     QPointer<QWidget> aboutDialog_;
     SkinImageSet mainPictures_;
+    SkinImageSet colourPictures_;  // the key buttons' two pictures in colour selection
     bool screenBuilt_ = false;
     std::unique_ptr<KeyButtonView> keys_;
     BusyIndicator* busy_ = nullptr;

@@ -33,11 +33,10 @@ int KeyButtonView::ShownProfile() {
 }
 
 void KeyButtonView::ShowLook(CPngButton* button, const KeyEntry& entry, int flagPosition) const {
-    if (Edits().colourMode == 1) {
-        button->SetChecked(EntryAt(ShownProfile(), flagPosition).colourFlag != 0);
-    } else {
-        button->SetChecked(IsAssigned(entry));
-    }
+    const bool colourMode = Edits().colourMode == 1;
+    const bool flag = EntryAt(ShownProfile(), flagPosition).colourFlag != 0;
+    button->SetChecked(IsAssigned(entry), false);
+    button->SetAlternate(colourOff_, colourOn_, colourMode, flag ? 1 : 0);
 }
 
 void KeyButtonView::captionKey(const KeyCaptions& captions, CPngButton* button, KeyCode keyCode,

@@ -1,7 +1,9 @@
 #pragma once
 // The key buttons and G buttons of the main window as the working configuration shows them:
-// each has the assigned look when its key is reassigned (or, while key clicks select colours,
-// when its colour flag is set) and its caption as tooltip.
+// each has the assigned look (its checked picture) when its key is reassigned, and its caption as
+// tooltip. While key clicks select colours, each shows instead one of the colour pair's two
+// pictures: the second when its colour flag is set.
+#include <QPixmap>
 #include <functional>
 
 #include "model/config_image.h"
@@ -14,8 +16,10 @@ class CPngButton;
 
 class KeyButtonView {
 public:
-    // button(id) gives the main window's control with that id, or nullptr.
-    explicit KeyButtonView(std::function<CPngButton*(int)> button) : button_(std::move(button)) {}
+    // button(id) gives the main window's control with that id, or nullptr; colourOff and
+    // colourOn are the colour pair's pictures (owned by the window).
+    KeyButtonView(std::function<CPngButton*(int)> button, const QPixmap* colourOff, const QPixmap* colourOn)
+        : button_(std::move(button)), colourOff_(colourOff), colourOn_(colourOn) {}
 
     // One button from an entry: look from its kind, tooltip from its caption.
     void CaptionKey(CPngButton* button, KeyCode keyCode, const KeyEntry& entry) const;
@@ -51,6 +55,8 @@ private:
     void ShowLook(CPngButton* button, const KeyEntry& entry, int flagPosition) const;
 
     std::function<CPngButton*(int)> button_;
+    const QPixmap* colourOff_;
+    const QPixmap* colourOn_;
 };
 
 }  // namespace keyvane

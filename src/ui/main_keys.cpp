@@ -5,6 +5,7 @@
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "controls/png_button.h"
+#include "controls/skin_image_set.h"
 #include "controls/skin_placement.h"
 #include "device/device_state.h"
 #include "device/upload.h"
@@ -33,7 +34,19 @@ constexpr int kLastDButton = 1021;
 }  // namespace
 
 void CKeyvaneDlg::buildKeyControls() {
-    keys_ = std::make_unique<KeyButtonView>([this](int id) { return button(id); });
+    // Key and G buttons show an assignment with the pressed picture; in colour selection they
+    // show the colour pair.
+    colourPictures_.Prepare(ProgramFolder(), state_files::kColourPair, size());
+    keys_ = std::make_unique<KeyButtonView>([this](int id) { return button(id); }, colourPictures_.slot(0),
+                                            colourPictures_.slot(1));
+    auto showAssignedPressed = [this](int id) {
+        if (CPngButton* b = button(id))
+            b->SetPicturesOnly(mainPictures_.slot(kSlotNormal), mainPictures_.slot(kSlotHover),
+                               mainPictures_.slot(kSlotPressed), mainPictures_.slot(kSlotDisabled),
+                               mainPictures_.slot(kSlotPressed));
+    };
+    for (const KeyButton& key : KeyButtonMap) showAssignedPressed(key.controlId);
+    for (int id : GButtonControlIds) showAssignedPressed(id);
     auto onClick = [this](int id, auto handler) {
         if (CPngButton* b = button(id)) connect(b, &QAbstractButton::clicked, this, [this, id, handler] { (this->*handler)(id); });
     };
@@ -58,6 +71,9 @@ void CKeyvaneDlg::buildKeyControls() {
     PlaceControl(busy_, layout(), "BUTTONINFO", "CONTROL_JDTStatic");
     RegisterControl(kBusyIndicator, busy_);
 
+    // The Switch caption names the mode in full: small and on two lines where it needs them.
+    button(kSwitch)->SetCaptionStyle(true, 7, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
+                                     DT_CENTER | DT_VCENTER | DT_WORDBREAK);
     Edits().colourMode = 0;
     updateSwitchCaption();
     BuildProfileMenu(true);
@@ -92,6 +108,7 @@ void CKeyvaneDlg::OpenKeyEditor(int id) {
 
 void CKeyvaneDlg::ToggleColourMode() {
     Edits().colourMode = 1 - Edits().colourMode;
+    colourPictures_.Render();  // decoded when first needed
     updateSwitchCaption();
     keys_->RedrawKeyButtons();
 }

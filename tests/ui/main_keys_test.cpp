@@ -40,19 +40,28 @@ TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
     click(1144);
     EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_COLOR_TEXT"));
     const int id = KeyButtonMap[5].controlId;
+    // The pointer rests on the clicked button; the picture that counts is the one without it.
+    auto look = [&] {
+        QApplication::processEvents();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(Button(*dlg, id), &leave);
+        return Button(*dlg, id)->CurrentPicture();
+    };
+    EXPECT_EQ(look(), CPngButton::Picture::AlternateA);
     const KeyEntry before = entry(0, 5);
     click(id);
     EXPECT_EQ(entry(0, 5).colourFlag, 1u) << "entry profile * 512 + position 5";
     EXPECT_EQ(entry(0, 5).kind, before.kind);
-    EXPECT_TRUE(Button(*dlg, id)->IsChecked());
+    EXPECT_EQ(look(), CPngButton::Picture::AlternateB);
     EXPECT_TRUE(enabled(1006));
     EXPECT_EQ(logged().find("keyeditor"), std::string::npos) << "no editor in colour selection";
     click(id);
     EXPECT_EQ(entry(0, 5).colourFlag, 0u);
-    EXPECT_FALSE(Button(*dlg, id)->IsChecked());
+    EXPECT_EQ(look(), CPngButton::Picture::AlternateA);
 
     click(1144);
     EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_FUNCTION_TEXT"));
+    EXPECT_EQ(look(), CPngButton::Picture::Normal) << "the colour pair is gone";
 }
 
 TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
