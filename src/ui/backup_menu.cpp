@@ -1,6 +1,7 @@
 // The main window's button menu: Backup to and Restore from a ".fwc" file.
 #include <QCursor>
 #include <QMenu>
+#include <filesystem>
 #include <mutex>
 
 #include "app/automation_log.h"
@@ -36,9 +37,17 @@ void CKeyvaneDlg::BackupToFile() {
 void CKeyvaneDlg::RestoreFromBackup() {
     const QString path = ChooseBackupFile(this, BackupDialog::Open);
     if (path.isEmpty()) return;
-    const int restored = RestoreFromFile(path.toStdString());
+    const std::filesystem::path file = path.toStdString();
+    // The import message is for a file that is no backup; a backup that loaded but did not reach
+    // the keyboard is pending like an Apply that failed.
+    if (ValidateProfileFile(file) <= 0) {
+        AutomationLog("restore invalid");
+        bridge_->messageBox(LangText("MAIN_PROMPT_INPORT", CurrentLanguageIndex()), "", {});
+        return;
+    }
+    const int restored = RestoreFromFile(file);
     AutomationLog("restore " + std::to_string(restored));
-    if (restored != 1) bridge_->messageBox(LangText("MAIN_PROMPT_INPORT", CurrentLanguageIndex()), "", {});
+    if (restored != 1) ConfigurationChanged();
 }
 
 }  // namespace keyvane

@@ -125,6 +125,13 @@ TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {
     }
 }
 
+TEST_F(MainKeysTest, OkAppliesThenHidesTheWindow) {
+    reassignA(0);
+    click(1);
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
+    EXPECT_FALSE(dlg->isVisible());
+}
+
 TEST_F(MainKeysTest, ApplyWithNothingPendingOnlyShowsTheIndicator) {
     BusyIndicator* busy = dlg->busyIndicator();
     dlg->ApplyNow();
@@ -223,6 +230,19 @@ TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
     EXPECT_EQ(Working().macros.macroCount(), 1);
     EXPECT_EQ(keyboard.memory().keyActions[1], FactoryTableWithAAsB()) << "Restore writes every profile";
     EXPECT_FALSE(enabled(1006));
+}
+
+TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
+    const std::filesystem::path file = home / "backup.fwc";
+    SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString(file.string()); });
+    reassignA(0);
+    dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
+    dlg->setApplyEnabled(false);
+    keyboard.unplug();
+    dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
+    EXPECT_TRUE(boxes.empty()) << "the file is a valid backup";
+    EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
+    EXPECT_TRUE(enabled(1006)) << "Apply can still send it";
 }
 
 TEST_F(MainKeysTest, RestoringAnInvalidFileSaysSoAndChangesNothing) {
