@@ -98,6 +98,16 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
     EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2" + text("KEY_PROMPT_SET"));
     EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
 
+    // One key shown unassigned; a G slot of the other bank is no button now.
+    dlg->keyButtons().CaptionResetKey(GKeySlot(1, 2));
+    EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
+    dlg->keyButtons().CaptionResetKey(GKeySlot(0, 2));
+    EXPECT_FALSE(Button(*dlg, 1001)->IsChecked());
+    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
+    dlg->keyButtons().CaptionResetKey(0x1E);
+    EXPECT_FALSE(Button(*dlg, 1058)->IsChecked());
+    dlg->keyButtons().RefreshKeyCaptions();
+
     // Bank B's G2 is not assigned: a bank change redraws the nine G buttons.
     SetGBank(1);
     dlg->handleMessage(MSG_BANK, CODE_BANK, 0);
