@@ -18,12 +18,16 @@
 #include "model/key_table.h"
 #include "model/working_config.h"
 #include "device/device_state.h"
+#include "device/profile_select.h"
+#include "model/edit_state.h"
 #include "device/keyboard_copy.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
 #include "ui/lighting_panel.h"
+#include "ui/busy_indicator.h"
+#include "ui/key_buttons.h"
 
 namespace keyvane {
 
@@ -79,7 +83,11 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_OPEN: onOpen(); break;
         case CMD_ABOUT: onAbout(); break;
         case CMD_EXIT: onExit(); break;
-        default: break;
+        case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
+        case CMD_BACKUP: BackupToFile(); break;
+        default:
+            if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
+            break;
     }
 }
 
@@ -149,7 +157,7 @@ void CKeyvaneDlg::buildScreen() {
         {1135, "FUNC_PROFILE1"}, {1136, "FUNC_PROFILE2"}, {1137, "FUNC_PROFILE3"}, {1005, "FUNC_PROFILES"},
         {1007, "FUNC_MACRO"},    {1138, "FUNC_DEFAULT"},  {1006, "CONTROL2_APPLY"}, {1, "CONTROL_OK"},
         {2, "CONTROL_CANCEL"},   {1122, "CONTROL_HELP"},  {1123, "CONTROL_MINIMIZE"}, {1124, "CONTROL_CLOSE"},
-        {1139, "CONTROL_MENU"},
+        {1139, "CONTROL_MENU"},    {1144, "FUNC_SWITCH"},
     };
     for (const Command& c : commands) {
         CPngButton* b = addButton(c.id, c.skinKey);
@@ -169,6 +177,7 @@ void CKeyvaneDlg::buildScreen() {
                 [this](int control, int position) { handleMessage(MSG_SLIDER, static_cast<uintptr_t>(control), position); },
                 Qt::QueuedConnection);
     }
+    buildKeyControls();
 }
 
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
@@ -182,7 +191,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
     CBaseDialog::paintEvent(event);
 }
 
-void CKeyvaneDlg::OnOK() { hideWindow(); }
+void CKeyvaneDlg::OnOK() {
+    ApplyNow();
+    hideWindow();
+}
 
 void CKeyvaneDlg::OnCancel() { hideWindow(); }
 
@@ -201,32 +213,20 @@ void CKeyvaneDlg::onAbout() {
 }
 
 void CKeyvaneDlg::showAssignedGButtons() {
-    // A G button looks assigned when its key in the active profile, in the bank in force, does
-    // something other than its factory action. Before a profile was read no block belongs to
-    // the keyboard, and every G button shows unassigned.
-    const int profile = Device().activeProfile.load();
-    const int bank = CurrentGBank();
-    std::lock_guard lock(workingLock);
-    const ConfigImage* image = Working().image.get();
+    // The nine G buttons show the keys of the bank in force.
+    keys_->RefreshGButtons();
     int assigned = 0;
-    for (size_t n = 0; n < GButtonControlIds.size(); ++n) {
-        const KeySlot slot = GKeySlot(bank, static_cast<int>(n) + 1);
-        const bool on = image && profile >= 0 && profile <= 2 && image->entries[EntryIndex(profile, slot)].kind != 0;
-        if (CPngButton* b = button(GButtonControlIds[n])) b->SetChecked(on);
-        assigned += on ? 1 : 0;
-    }
+    for (int id : GButtonControlIds)
+        if (CPngButton* b = button(id)) assigned += b->IsChecked() ? 1 : 0;
     AutomationLog("gbuttons " + std::to_string(assigned));
 }
 
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
+    BuildProfileMenu(false);
     const int active = Device().activeProfile.load();
-    if (active >= 0 && active <= 2) {
-        static constexpr int profileButtons[] = {1135, 1136, 1137};
-        for (int i = 0; i < 3; ++i)
-            if (CPngButton* b = button(profileButtons[i])) b->SetChecked(i == active);
-    }
+    showProfileButtons(active);
     if (lighting_) {
         if (active >= 0 && active <= 2) lighting_->SetProfile(active);
         else lighting_->Refresh();
@@ -235,6 +235,7 @@ void CKeyvaneDlg::onKeyboardProfile() {
 }
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
+    Edits().unsavedChanges = enabled;
     if (CPngButton* b = button(1006)) b->setEnabled(enabled);
 }
 
@@ -274,6 +275,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     if (tray_) tray_->setToolTip(QString::fromStdString(LangText("KEYBOARD_TRAY_DESC", index)));
     if (lighting_) lighting_->ApplyLanguage(index);
+    updateSwitchCaption();
 }
 
 void CKeyvaneDlg::createTrayIcon() {
@@ -333,7 +335,7 @@ void CKeyvaneDlg::stopHubTimer(uint32_t id) {
 
 void CKeyvaneDlg::onTimer(uint32_t id) {
     if (id == TIMER_BUSY_ANIMATION) {
-        busyFrame_ = (busyFrame_ + 1) % 10;
+        if (busy_) busy_->step();
     } else if (id == TIMER_LIGHTING_REFRESH) {
         stopHubTimer(id);
         if (lighting_) lighting_->Refresh();

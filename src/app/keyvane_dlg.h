@@ -19,8 +19,10 @@ namespace keyvane {
 
 class QtUiBridge;
 
+class BusyIndicator;
 class CPngButton;
 class LightingPanel;
+class KeyButtonView;
 
 class CKeyvaneDlg : public CBaseDialog {
 public:
@@ -31,7 +33,13 @@ public:
     intptr_t handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     // Window commands.
-    enum : int { CMD_OPEN = 32771, CMD_ABOUT = 32773, CMD_EXIT = 32774 };
+    enum : int {
+        CMD_OPEN = 32771,
+        CMD_ABOUT = 32773,
+        CMD_EXIT = 32774,
+        CMD_RESTORE_BACKUP = 32776,
+        CMD_BACKUP = 32777,
+    };
     void onCommand(int id);
     void onHelp();
 
@@ -71,6 +79,36 @@ public:
 
     // The lighting panel (created with the screen; nullptr before).
     LightingPanel* lighting() { return lighting_.get(); }
+    // Keys, captions and Apply (src/ui/main_keys.cpp).
+    // The working configuration changed: Apply becomes enabled.
+    void ConfigurationChanged();
+    // A key button, D button or the Fn button.
+    void KeyButtonClicked(int id);
+    // A key button, G button or the macro button: toggles its colour flag while colour
+    // selection is on, otherwise opens the key editor for its slot.
+    void OpenKeyEditor(int id);
+    // Saves and uploads the pending changes, with the busy indicator.
+    void ApplyNow();
+    // Switch (1144): colour selection on or off.
+    void ToggleColourMode();
+    // Restore defaults (1138).
+    void RestoreDefaults();
+    KeyButtonView& keyButtons() const { return *keys_; }
+    BusyIndicator* busyIndicator() const { return busy_; }
+
+    // Button menu (1139), Backup and Restore (src/ui/backup_menu.cpp).
+    void ShowButtonMenu();
+    void BackupToFile();
+    void RestoreFromBackup();
+
+    // Profiles (src/ui/profile_buttons.cpp).
+    // Profile button k (0..2).
+    void OnProfileButton(int k);
+    // Fills the profile menu (created when first) and shows the active profile's name on 1005.
+    void BuildProfileMenu(bool first);
+    // Commands 9000-9200 of the profile menu.
+    void OnProfileMenuCommand(int command);
+    QMenu* profileMenu() const { return profileMenu_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,18 +130,32 @@ private:
     void prepareTrayMenu();
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
+    void buildKeyControls();
+    void updateSwitchCaption();
+    // Wired to the lighting panel when it joins the window: a key click while the key light
+    // editor is on (true when it took the click), and the default lighting of Restore defaults.
+    bool keyLightEditorClick(int id);
+    void restoreDefaultLighting();
+    // Wired to the lighting panel: shows profile k's lighting and switches the key light editor
+    // off.
+    void showProfileLighting(int k);
+    // Profile button active pressed, the others released.
+    void showProfileButtons(int active);
 
     std::unique_ptr<QtUiBridge> bridge_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     int trayIconNumber_ = 0;
     bool initialised_ = false;
-    int busyFrame_ = 0;
     std::map<uint32_t, QTimer*> timers_;
     QPointer<QWidget> aboutDialog_;
     SkinImageSet mainPictures_;
+    SkinImageSet colourPictures_;  // the key buttons' two pictures in colour selection
     bool screenBuilt_ = false;
     std::unique_ptr<LightingPanel> lighting_;
+    std::unique_ptr<KeyButtonView> keys_;
+    BusyIndicator* busy_ = nullptr;
+    QMenu* profileMenu_ = nullptr;
 };
 
 }  // namespace keyvane

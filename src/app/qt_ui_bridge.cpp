@@ -8,6 +8,7 @@
 
 #include "app/automation_log.h"
 #include "app/keyvane_dlg.h"
+#include "ui/key_buttons.h"
 
 namespace keyvane {
 
@@ -118,6 +119,24 @@ void QtUiBridge::showGBank(int bank) {
 
 void QtUiBridge::setApplyEnabled(bool enabled) {
     runOnUiThread([hub = hub_, enabled] { hub->setApplyEnabled(enabled); });
+}
+
+void QtUiBridge::redrawKeyButtons() {
+    // Called with workingLock held: a thread other than the UI thread must not wait for the UI
+    // thread here, which may be waiting for the lock.
+    if (QThread::currentThread() == hub_->thread()) {
+        hub_->keyButtons().RefreshKeyCaptions();
+        return;
+    }
+    QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->keyButtons().RefreshKeyCaptions(); }, Qt::QueuedConnection);
+}
+
+void QtUiBridge::applyNow() {
+    runOnUiThread([hub = hub_] { hub->ApplyNow(); });
+}
+
+void QtUiBridge::rebuildProfileMenu() {
+    runOnUiThread([hub = hub_] { hub->BuildProfileMenu(false); });
 }
 
 void QtUiBridge::hideMainWindow() {

@@ -17,12 +17,15 @@ constexpr std::string_view UnknownKeyText = "UNKNOWN_KEY";
 }  // namespace
 
 std::string KeyName(KeyCode code, std::size_t capacity) {
-    const int language = CurrentLanguageIndex();
+    return KeyName(code, LangTexts(CurrentLanguageIndex()), capacity);
+}
+
+std::string KeyName(KeyCode code, const LangTexts& texts, std::size_t capacity) {
     const KeyInfo& key = KeyInfoFromCode(code);
     std::string text;
-    if (!key.textKey.empty()) text = LangText(key.textKey, language);
+    if (!key.textKey.empty()) text = texts.Text(key.textKey);
     // The text is a format from the language file; only the one number may go into it.
-    if (text.empty()) text = FormatTextWithNumber(LangText(UnknownKeyText, language), code);
+    if (text.empty()) text = FormatTextWithNumber(texts.Text(UnknownKeyText), code);
     if (capacity == 0) return {};
     return std::string(CutToUtf16Units(text, capacity - 1));
 }

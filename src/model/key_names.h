@@ -16,6 +16,9 @@ inline constexpr std::size_t KeyNameCapacity = 260;
 // the key has no text key or the entry is empty, "UNKNOWN_KEY" formatted with the code. Cut to
 // capacity - 1 UTF-16 units without splitting a character.
 std::string KeyName(KeyCode code, std::size_t capacity = KeyNameCapacity);
+// The same from texts already read (for callers naming many keys at once).
+class LangTexts;
+std::string KeyName(KeyCode code, const LangTexts& texts, std::size_t capacity = KeyNameCapacity);
 
 // Name of the key-choice list item: the TEXT entry of the lowest slot with that choice index;
 // empty when no slot has it or the slot has no text key.

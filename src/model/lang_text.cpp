@@ -35,6 +35,12 @@ std::filesystem::path LanguageFilePath(uint32_t id) {
 std::string LangText(std::string_view key, int index) {
     return Lookup("TEXT", key, index);
 }
+LangTexts::LangTexts(int index) : file_(IniLoadCached(LanguageFilePath(LanguageIds[NormalIndex(index)]))) {
+    if (!file_) file_ = std::make_shared<const IniFile>();
+}
+
+std::string LangTexts::Text(std::string_view key) const { return file_->Get("TEXT", key, kMissingText); }
+
 std::string LangLight(std::string_view key, int index) {
     return Lookup("LIGHT", key, index);
 }

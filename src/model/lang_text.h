@@ -4,10 +4,13 @@
 // and reused while it is unchanged on disk (see IniLoadCached); any thread may look up texts.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace keyvane {
+
+class IniFile;
 
 // Language index 0 is English (1033), index 1 Polish (1045); any other index counts as 1.
 inline constexpr uint32_t LanguageIds[2] = {1033, 1045};
@@ -32,6 +35,19 @@ std::filesystem::path LanguageFilePath(uint32_t id);
 std::string LangText(std::string_view key, int index);
 std::string LangLight(std::string_view key, int index);
 std::string LangMode(std::string_view key, int index);
+
+// The "TEXT" section of language index's file, read once: for callers that look many texts up
+// at a time (a caption for every key button). A later change of the file is seen by the next
+// LangTexts made.
+class LangTexts {
+public:
+    explicit LangTexts(int index);
+    // As LangText.
+    std::string Text(std::string_view key) const;
+
+private:
+    std::shared_ptr<const IniFile> file_;
+};
 
 // The language id in force for this user. The first time (no DWORD stored, or 0) it is decided
 // from the system's language and stored; a stored id other than 0 is used as it stands.

@@ -1,0 +1,43 @@
+#include "model/apply_config.h"
+
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "model/profile_store.h"
+#include "model/working_config.h"
+#include "platform/file_io.h"
+
+namespace keyvane {
+
+ApplyResult ApplyWorkingConfig(bool allProfiles) {
+    std::lock_guard lock(workingLock);
+    ApplyResult result;
+    // The profile cache file is saved only when it exists (as SaveCurrentProfile does). Its bytes
+    // are encoded first, which stores the strings' offsets into the working entries as a save
+    // before the upload does; they are written to disk while the upload runs, so that the disk's
+    // flush and the keyboard's answers overlap instead of adding up.
+    const std::filesystem::path file = ProfileFilePath(0);
+    std::error_code ec;
+    std::string bytes;
+    const bool encoded = std::filesystem::exists(file, ec) && WriteImageFile(bytes);
+    std::future<bool> written;
+    if (encoded) {
+        try {
+            written = std::async(std::launch::async, [&file, &bytes] { return WriteFileAtomically(file, bytes); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the file is written after the upload.
+        }
+    }
+    result.upload = CommitSnapshot(allProfiles);
+    if (written.valid()) {
+        result.save = written.get() ? 1 : 0;
+    } else if (encoded) {
+        result.save = WriteFileAtomically(file, bytes) ? 1 : 0;
+    }
+    return result;
+}
+
+}  // namespace keyvane

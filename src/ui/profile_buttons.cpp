@@ -1,0 +1,78 @@
+// The main window's profile buttons, the profile menu and the profile-name button.
+#include <QAction>
+#include <QMenu>
+
+#include "app/automation_log.h"
+#include "app/keyvane_dlg.h"
+#include "controls/png_button.h"
+#include "device/device_state.h"
+#include "device/profile_select.h"
+#include "model/edit_state.h"
+#include "model/lang_text.h"
+#include "ui/key_buttons.h"
+#include "ui/lighting_panel.h"
+
+namespace keyvane {
+
+namespace {
+constexpr int kFirstProfileButton = 1135;
+constexpr int kProfileName = 1005;
+}  // namespace
+
+void CKeyvaneDlg::OnProfileButton(int k) {
+    showProfileLighting(k);
+    if (Device().activeProfile.load() == k) return;
+    if (SelectProfile(k) != 1) return;
+    showProfileButtons(k);
+    Edits().colourMode = 0;
+    updateSwitchCaption();
+    keys_->RedrawKeyButtons();
+    AutomationLog("profile button " + std::to_string(k));
+}
+
+void CKeyvaneDlg::OnProfileMenuCommand(int command) {
+    if (SelectProfile(command - kProfileMenuFirst) != 1) return;
+    // The pressed profile button follows the keyboard.
+    showProfileButtons(Device().activeProfile.load());
+}
+
+void CKeyvaneDlg::showProfileButtons(int active) {
+    if (active < 0 || active > 2) return;
+    for (int i = 0; i < 3; ++i)
+        if (CPngButton* b = button(kFirstProfileButton + i)) b->SetChecked(i == active);
+}
+
+void CKeyvaneDlg::showProfileLighting(int k) {
+    if (!lighting_) return;
+    lighting_->SetProfile(k);
+    lighting_->SwitchKeyLightEditorOff();
+}
+
+void CKeyvaneDlg::BuildProfileMenu(bool first) {
+    if (first || !profileMenu_) {
+        profileMenu_ = new QMenu(this);
+        connect(profileMenu_, &QMenu::triggered, this, [this](QAction* a) { onCommand(a->data().toInt()); });
+    } else {
+        profileMenu_->clear();
+    }
+    const LangTexts texts(CurrentLanguageIndex());
+    const ProfileMenuModel model = BuildProfileMenuModel(Device().activeProfile.load(), texts);
+    for (size_t i = 0; i < model.items.size(); ++i) {
+        const ProfileMenuItem& item = model.items[i];
+        if (item.command == 0) {
+            profileMenu_->addSeparator();
+            continue;
+        }
+        QAction* action = profileMenu_->addAction(QString::fromStdString(item.text));
+        action->setData(item.command);
+        action->setCheckable(true);
+        action->setChecked(static_cast<int>(i) == model.checkedPosition);
+    }
+    const QString name = QString::fromStdString(model.checkedText());
+    if (CPngButton* b = button(kProfileName)) {
+        b->setText(name);
+        b->SetToolTipText(QString::fromStdString(texts.Text("PROFILE_TIP")) + name);
+    }
+}
+
+}  // namespace keyvane

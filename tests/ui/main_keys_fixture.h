@@ -1,0 +1,71 @@
+#pragma once
+// The main window with what the key and profile tests share: the edit state reset around each
+// test, the automation log read from where the test began, and edits of the working
+// configuration as an editor makes them.
+#include <QMenu>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "device/key_action_encoding.h"
+#include "main_window_fixture.h"
+#include "model/edit_state.h"
+#include "model/lang_text.h"
+#include "model/macro_records.h"
+#include "model/working_config.h"
+#include "ui/backup_files.h"
+
+namespace keyvane::test {
+
+class MainKeysTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        ResetEditState();
+        MainWindowTest::SetUp();
+        logStart = logText().size();
+        keyboard.clearReceived();
+    }
+    void TearDown() override {
+        SetBackupFileChooser(nullptr);
+        MainWindowTest::TearDown();
+        ResetEditState();
+    }
+
+    static std::string logText() {
+        const char* path = getenv("KEYVANE_AUTOMATION_LOG");
+        std::ifstream in(path ? path : "");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // What the window logged since the test began.
+    std::string logged() const { return logText().substr(logStart); }
+
+    static std::string text(const char* key) { return LangText(key, CurrentLanguageIndex()); }
+
+    // Entry of slot in profile block p of the working configuration.
+    static KeyEntry& entry(int p, int slot) { return Working().image->entries[EntryIndex(p, slot)]; }
+    // An editor's change: key A of profile p now types B; Apply becomes enabled.
+    void reassignA(int p) {
+        {
+            std::lock_guard lock(workingLock);
+            entry(p, 0x1E) = KeyEntry{KindKey, 0, 0x30, entry(p, 0x1E).colourFlag, 0};
+        }
+        dlg->ConfigurationChanged();
+    }
+    // The key action table the working configuration's profile p is sent as.
+    static KeyActionTable expectedTable(int p) {
+        std::lock_guard lock(workingLock);
+        return EncodeKeyActionTable(*Working().image, p, CurrentDefaultKeyActions(),
+                                    [](uint32_t id) { return MacroIndexById(static_cast<uint16_t>(id)); });
+    }
+    // Waits (bounded) until done() holds, letting the window run.
+    static bool waitFor(const std::function<bool()>& done, int ms = 3000) {
+        for (int waited = 0; waited < ms && !done(); waited += 10) QTest::qWait(10);
+        return done();
+    }
+
+    size_t logStart = 0;
+};
+
+}  // namespace keyvane::test

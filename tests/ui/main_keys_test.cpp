@@ -1,0 +1,294 @@
+// The main window's key buttons, Switch, Apply, Restore defaults, Backup and Restore.
+#include <filesystem>
+
+#include "controls/png_button.h"
+#include "device/device_state.h"
+#include "device/upload.h"
+#include "main_keys_fixture.h"
+#include "model/key_button_map.h"
+#include "model/key_captions.h"
+#include "model/profile_store.h"
+#include "ui/busy_indicator.h"
+#include "ui/key_buttons.h"
+
+namespace keyvane::test {
+namespace {
+
+CPngButton* Button(CKeyvaneDlg& dlg, int id) { return qobject_cast<CPngButton*>(dlg.Control(id)); }
+
+// Matrix position of the key with slot in the keyboard's default table.
+size_t PositionOf(int slot) {
+    const KeyActionTable defaults = CurrentDefaultKeyActions();
+    for (size_t k = 0; k < kKeyMatrixPositions; ++k)
+        if (SlotFromCode(CodeFromAction(ActionAt(defaults, k))) == slot) return k;
+    return kKeyMatrixPositions;
+}
+
+// The factory table with key A sending B.
+KeyActionTable FactoryTableWithAAsB() {
+    KeyActionTable table = CurrentDefaultKeyActions();
+    SetActionAt(table, PositionOf(0x1E), ActionAt(table, PositionOf(0x30)));
+    return table;
+}
+
+void SetGBank(int bank) {
+    std::lock_guard lock(Device().statusMutex);
+    Device().keyboardStatus[1] = static_cast<uint8_t>((Device().keyboardStatus[1] & ~1) | bank);
+}
+
+TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
+    click(1144);
+    EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_COLOR_TEXT"));
+    const int id = KeyButtonMap[5].controlId;
+    // The pointer rests on the clicked button; the picture that counts is the one without it.
+    auto look = [&] {
+        QApplication::processEvents();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(Button(*dlg, id), &leave);
+        return Button(*dlg, id)->CurrentPicture();
+    };
+    EXPECT_EQ(look(), CPngButton::Picture::AlternateA);
+    const KeyEntry before = entry(0, 5);
+    click(id);
+    EXPECT_EQ(entry(0, 5).colourFlag, 1u) << "entry profile * 512 + position 5";
+    EXPECT_EQ(entry(0, 5).kind, before.kind);
+    EXPECT_EQ(look(), CPngButton::Picture::AlternateB);
+    EXPECT_TRUE(enabled(1006));
+    EXPECT_EQ(logged().find("keyeditor"), std::string::npos) << "no editor in colour selection";
+    click(id);
+    EXPECT_EQ(entry(0, 5).colourFlag, 0u);
+    EXPECT_EQ(look(), CPngButton::Picture::AlternateA);
+
+    click(1144);
+    EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_FUNCTION_TEXT"));
+    EXPECT_EQ(look(), CPngButton::Picture::Normal) << "the colour pair is gone";
+}
+
+TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
+    click(1058);  // A
+    EXPECT_NE(logged().find("keyeditor slot 30 button 1058\n"), std::string::npos) << logged();
+    SetGBank(1);
+    click(1002);  // G3
+    EXPECT_NE(logged().find("keyeditor slot 267 button 1002\n"), std::string::npos) << logged();
+    click(1007);  // the macro button edits G9 of the bank, macro-only
+    EXPECT_NE(logged().find("keyeditor slot 273 button 1143\n"), std::string::npos) << logged();
+
+    // D buttons and Fn do nothing, in either mode.
+    const std::string before = logged();
+    for (int colourMode : {0, 1}) {
+        Edits().colourMode = colourMode;
+        dlg->KeyButtonClicked(1016);
+        dlg->KeyButtonClicked(1174);
+    }
+    EXPECT_EQ(logged(), before);
+    EXPECT_FALSE(enabled(1006));
+}
+
+TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
+    reassignA(0);
+    {
+        std::lock_guard lock(workingLock);
+        entry(0, GKeySlot(0, 2)).kind = KindStopMacro;
+    }
+    dlg->keyButtons().RefreshKeyCaptions();
+    const KeyEntry a = entry(0, 0x1E);
+    EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, a, {}, CurrentLanguageIndex()));
+    EXPECT_TRUE(Button(*dlg, 1058)->IsChecked());
+    EXPECT_FALSE(Button(*dlg, 1059)->IsChecked());
+    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2" + text("KEY_PROMPT_SET"));
+    EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
+
+    // One key shown unassigned; a G slot of the other bank is no button now.
+    dlg->keyButtons().CaptionResetKey(GKeySlot(1, 2));
+    EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
+    dlg->keyButtons().CaptionResetKey(GKeySlot(0, 2));
+    EXPECT_FALSE(Button(*dlg, 1001)->IsChecked());
+    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
+    dlg->keyButtons().CaptionResetKey(0x1E);
+    EXPECT_FALSE(Button(*dlg, 1058)->IsChecked());
+    dlg->keyButtons().RefreshKeyCaptions();
+
+    // Bank B's G2 is not assigned: a bank change redraws the nine G buttons.
+    SetGBank(1);
+    dlg->handleMessage(MSG_BANK, CODE_BANK, 0);
+    EXPECT_FALSE(Button(*dlg, 1001)->IsChecked());
+    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
+}
+
+TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {
+    reassignA(0);
+    ASSERT_TRUE(enabled(1006));
+    click(1006);
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
+    EXPECT_EQ(keyboard.memory().keyActions[1], CurrentDefaultKeyActions()) << "only the active profile";
+    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(Edits().unsavedChanges);
+
+    // The cache file holds the edit: throwing the working copy away brings it back.
+    {
+        std::lock_guard lock(workingLock);
+        ClearStringPool();
+        FreeMacroTable();
+        FreeImage();
+        ASSERT_EQ(LoadImageFile(ProfileFilePath(0)), 1);
+        EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
+    }
+}
+
+TEST_F(MainKeysTest, OkAppliesThenHidesTheWindow) {
+    reassignA(0);
+    click(1);
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(MainKeysTest, ApplyWithNothingPendingOnlyShowsTheIndicator) {
+    BusyIndicator* busy = dlg->busyIndicator();
+    dlg->ApplyNow();
+    EXPECT_TRUE(waitFor([&] { return busy->timesShown() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return !busy->isVisible(); }));
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    EXPECT_EQ(logged().find("apply"), std::string::npos);
+}
+
+TEST_F(MainKeysTest, TheIndicatorAnimatesWhileShown) {
+    BusyIndicator* busy = dlg->busyIndicator();
+    busy->begin();
+    ASSERT_TRUE(waitFor([&] { return busy->isVisible(); }));
+    const int first = busy->frame();
+    EXPECT_TRUE(waitFor([&] { return busy->frame() != first; })) << "timer 1050 steps the pictures";
+    busy->end();
+    EXPECT_TRUE(waitFor([&] { return !busy->isVisible(); }));
+}
+
+TEST_F(MainKeysTest, FailedApplyLeavesApplyEnabled) {
+    struct Case {
+        const char* name;
+        std::function<void()> arm;
+    };
+    const Case cases[] = {
+        {"keyboard unplugged", [this] { keyboard.unplug(); }},
+        {"keyboard unplugged during the upload",
+         [this] { keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().UnplugAfter(2); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard.plug();
+        reassignA(0);
+        c.arm();
+        click(1006);
+        EXPECT_TRUE(enabled(1006));
+        EXPECT_TRUE(Edits().unsavedChanges);
+        EXPECT_NE(logged().find("apply 1 0\n"), std::string::npos) << logged();
+    }
+}
+
+TEST_F(MainKeysTest, AConfigurationTheKeyboardDidNotKeepIsReported) {
+    SetUploadFunction([](bool) { return ResultNotKept; });
+    reassignA(0);
+    click(1006);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), text("MAIN_APPLY_NOT_KEPT"));
+    EXPECT_TRUE(enabled(1006));
+}
+
+TEST_F(MainKeysTest, RestoreDefaultsAsksAndOnYesResetsAndUploads) {
+    reassignA(0);
+    click(1006);
+    ASSERT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
+    {
+        std::lock_guard lock(workingLock);
+        entry(0, 5).colourFlag = 1;
+    }
+
+    answers = {IDNO};
+    click(1138);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], text("MAIN_PROMPT_DEFAULT"));
+    EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
+    EXPECT_FALSE(enabled(1006));
+
+    answers = {IDYES};
+    click(1138);
+    EXPECT_EQ(entry(0, 0x1E).kind, KindDefault);
+    EXPECT_EQ(keyboard.memory().keyActions[0], CurrentDefaultKeyActions());
+    EXPECT_FALSE(Button(*dlg, 1058)->IsChecked());
+    EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, KeyEntry{}, {}, CurrentLanguageIndex()));
+    EXPECT_FALSE(enabled(1006));
+}
+
+TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
+    const std::filesystem::path file = home / "backup.fwc";
+    SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString(file.string()); });
+    reassignA(1);
+    {
+        std::lock_guard lock(workingLock);
+        ReplaceMacroTable({NewMacro(std::string_view("Combo"), 3)});
+    }
+    dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
+    ASSERT_EQ(ValidateProfileFile(file), 1);
+
+    {
+        std::lock_guard lock(workingLock);
+        entry(1, 0x1E) = KeyEntry{};
+        FreeMacroTable();
+    }
+    dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(entry(1, 0x1E).kind, KindKey);
+    EXPECT_EQ(Working().macros.macroCount(), 1);
+    EXPECT_EQ(keyboard.memory().keyActions[1], FactoryTableWithAAsB()) << "Restore writes every profile";
+    EXPECT_FALSE(enabled(1006));
+}
+
+TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
+    const std::filesystem::path file = home / "backup.fwc";
+    SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString(file.string()); });
+    reassignA(0);
+    dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
+    dlg->setApplyEnabled(false);
+    keyboard.unplug();
+    dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
+    EXPECT_TRUE(boxes.empty()) << "the file is a valid backup";
+    EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
+    EXPECT_TRUE(enabled(1006)) << "Apply can still send it";
+}
+
+TEST_F(MainKeysTest, RestoringAnInvalidFileSaysSoAndChangesNothing) {
+    const std::filesystem::path file = home / "broken.fwc";
+    std::ofstream(file, std::ios::binary) << std::string(40000, 'x');
+    SetBackupFileChooser([&](BackupDialog kind) {
+        return kind == BackupDialog::Open ? QString::fromStdString(file.string()) : QString();
+    });
+    reassignA(0);
+    dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), text("MAIN_PROMPT_INPORT"));
+    EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    EXPECT_TRUE(enabled(1006));
+}
+
+TEST_F(MainKeysTest, TheButtonMenuOffersRestoreAndBackup) {
+    const std::filesystem::path file = home / "menu.fwc";
+    SetBackupFileChooser([&](BackupDialog kind) {
+        return kind == BackupDialog::Save ? QString::fromStdString(file.string()) : QString();
+    });
+    QStringList items;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            items << a->text();
+            if (a->data().toInt() == CKeyvaneDlg::CMD_BACKUP) menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    click(1139);
+    EXPECT_EQ(items, QStringList({QString::fromStdString(text("MENU_1")), QString::fromStdString(text("MENU_2"))}));
+    EXPECT_EQ(ValidateProfileFile(file), 1) << "the Backup item wrote the file";
+}
+
+}  // namespace
+}  // namespace keyvane::test

@@ -1,0 +1,108 @@
+// Switching the keyboard's profile from the profile buttons and the profile menu.
+#include "controls/png_button.h"
+#include "device/device_state.h"
+#include "main_keys_fixture.h"
+
+namespace keyvane::test {
+namespace {
+
+class ProfileSwitch : public MainKeysTest {
+protected:
+    uint8_t keyboardProfile() { return keyboard.memory().deviceInfo[10]; }
+    bool checked(int id) const { return qobject_cast<CPngButton*>(dlg->Control(id))->IsChecked(); }
+    // The texts of the menu's items and the one with the check mark.
+    std::string checkedItem() const {
+        for (QAction* a : dlg->profileMenu()->actions())
+            if (a->isChecked()) return a->text().toStdString();
+        return {};
+    }
+    std::string profileNameShown() const {
+        return qobject_cast<CPngButton*>(dlg->Control(1005))->text().toStdString();
+    }
+};
+
+TEST_F(ProfileSwitch, WithoutUnsavedEditsTheButtonSwitchesAtOnce) {
+    ASSERT_EQ(keyboardProfile(), 0);
+    Edits().colourMode = 1;
+    click(1136);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(keyboardProfile(), 1);
+    EXPECT_FALSE(checked(1135));
+    EXPECT_TRUE(checked(1136));
+    EXPECT_EQ(Edits().colourMode, 0);
+    EXPECT_EQ(checkedItem(), text("PROFILE_2"));
+    EXPECT_EQ(profileNameShown(), text("PROFILE_2"));
+    EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(1005))->toolTip().toStdString(),
+              text("PROFILE_TIP") + text("PROFILE_2"));
+}
+
+TEST_F(ProfileSwitch, UnsavedEditsAnsweredYesReachTheKeyboardFirst) {
+    reassignA(0);
+    answers = {IDYES};
+    click(1137);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], text("PROFILE_SELECT_PROMPT"));
+    const vkbd::Memory memory = keyboard.memory();
+    EXPECT_NE(memory.keyActions[0], CurrentDefaultKeyActions()) << "profile 1 got the edit";
+    EXPECT_EQ(memory.keyActions[2], CurrentDefaultKeyActions());
+    EXPECT_EQ(memory.deviceInfo[10], 2);
+    EXPECT_FALSE(enabled(1006));
+}
+
+TEST_F(ProfileSwitch, UnsavedEditsAnsweredNoAreDiscarded) {
+    reassignA(0);
+    answers = {IDNO};
+    click(1136);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(entry(0, 0x1E).kind, KindDefault) << "back to the profile file's entry";
+    EXPECT_EQ(keyboard.memory().keyActions[0], CurrentDefaultKeyActions());
+    EXPECT_EQ(keyboardProfile(), 1);
+    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(Edits().unsavedChanges);
+}
+
+TEST_F(ProfileSwitch, TheButtonOfTheActiveProfileDoesNotSwitch) {
+    reassignA(0);
+    click(1135);
+    EXPECT_TRUE(boxes.empty()) << "no question: nothing switches";
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    EXPECT_TRUE(enabled(1006));
+}
+
+TEST_F(ProfileSwitch, MenuCommandsSelectProfilesUnlessTheKeyEditorIsOpen) {
+    dlg->onCommand(9003);
+    EXPECT_EQ(keyboardProfile(), 2);
+    EXPECT_EQ(checkedItem(), text("PROFILE_3"));
+    EXPECT_TRUE(checked(1137));
+    EXPECT_FALSE(checked(1135));
+
+    Edits().compositeOpenCount = 1;
+    dlg->onCommand(9001);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], text("PROFILE_SEELCT_PROMPT2"));
+    EXPECT_EQ(keyboardProfile(), 2);
+    Edits().compositeOpenCount = 0;
+
+    // The default item and the profile count's wrap-around switch nothing / to profile 1.
+    keyboard.clearReceived();
+    dlg->onCommand(9000);
+    EXPECT_EQ(keyboardProfile(), 2);
+    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    dlg->onCommand(9004);
+    EXPECT_EQ(keyboardProfile(), 0);
+}
+
+TEST_F(ProfileSwitch, TheMenuMarksTheDefaultItemWhenNoProfileWasRead) {
+    Device().activeProfile = -1;
+    dlg->BuildProfileMenu(false);
+    const auto actions = dlg->profileMenu()->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[0]->data().toInt(), 9000);
+    EXPECT_EQ(actions[4]->data().toInt(), 9003);
+    EXPECT_EQ(checkedItem(), text("DEFAULT_PROFILE_NAME"));
+    EXPECT_EQ(profileNameShown(), text("DEFAULT_PROFILE_NAME"));
+}
+
+}  // namespace
+}  // namespace keyvane::test
