@@ -19,7 +19,7 @@ std::atomic<bool> questionOpen{false};
 }  // namespace
 
 int SelectProfile(int index) {
-    if (index >= kProfileCount) index = 0;
+    if (index >= kOnBoardProfiles) index = 0;
     if (Edits().compositeOpenCount > 0) {
         Ui().messageBox(LangText("PROFILE_SEELCT_PROMPT2", CurrentLanguageIndex()), "", {});
         return 0;
@@ -53,9 +53,9 @@ ProfileMenuModel BuildProfileMenuModel(int activeProfile, const LangTexts& texts
     ProfileMenuModel menu;
     menu.items.push_back({kProfileMenuDefault, texts.Text("DEFAULT_PROFILE_NAME")});
     menu.items.push_back({0, {}});
-    for (int i = 0; i < kProfileCount; ++i)
+    for (int i = 0; i < kOnBoardProfiles; ++i)
         menu.items.push_back({kProfileMenuFirst + i, texts.Text("PROFILE_" + std::to_string(i + 1))});
-    menu.checkedPosition = activeProfile < 0 || activeProfile >= kProfileCount ? 0 : activeProfile + 2;
+    menu.checkedPosition = activeProfile < 0 || activeProfile >= kOnBoardProfiles ? 0 : activeProfile + 2;
     return menu;
 }
 

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "device/command_set.h"
+
 namespace keyvane {
 
 class LangTexts;
 
-inline constexpr int kProfileCount = 3;
 // Commands of the profile menu: the default item, then one per profile.
 inline constexpr int kProfileMenuDefault = 9000;
 inline constexpr int kProfileMenuFirst = 9001;
