@@ -1,16 +1,17 @@
 #include "app/keyvane_dlg.h"
 
-#include <QAction>
-#include <QDesktopServices>
-#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 
-#include "app/about_dlg.h"
 #include "app/automation_log.h"
+#include "app/clock_watch.h"
+#include "app/external_open.h"
+#include "app/main_key_filter.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
+#include "app/tray_icon.h"
+#include "app/window_place.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "model/key_button_map.h"
@@ -20,8 +21,12 @@
 #include "device/keyboard_copy.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
+#include "model/skin_layout.h"
+#include "platform/help_page.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
+#include "ui/about_dlg.h"
+#include "ui/main_indicators.h"
 
 namespace keyvane {
 
@@ -35,6 +40,10 @@ CKeyvaneDlg::CKeyvaneDlg()
     // No taskbar button until Open gives it one.
     setWindowFlag(Qt::Tool, true);
     setWindowIcon(ProgramIcon(ICON_NO_KEYBOARD));
+    new WindowPlaceKeeper(this);
+    new MainKeyFilter(this, [this] { onHelp(); });
+    // A new time of day may change what the configuration means to the keyboard: apply it.
+    new ClockWatch(this, [this] { onCommand(1006); });
 }
 
 CKeyvaneDlg::~CKeyvaneDlg() = default;
@@ -74,6 +83,7 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_OPEN: onOpen(); break;
         case CMD_ABOUT: onAbout(); break;
         case CMD_EXIT: onExit(); break;
+        case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
         default: break;
     }
 }
@@ -84,7 +94,9 @@ void CKeyvaneDlg::onOpen() {
         return;
     }
     // The window gets a taskbar button once the user has opened it.
-    setWindowFlag(Qt::Tool, false);
+    if (windowFlags().testFlag(Qt::Tool)) setWindowFlag(Qt::Tool, false);
+    // In front whatever it was: hidden, minimised, or minimised and then hidden.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     showNormal();
     raise();
     activateWindow();
@@ -157,6 +169,19 @@ void CKeyvaneDlg::buildScreen() {
     connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
     connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
     button(1006)->setEnabled(false);  // nothing to apply yet
+
+    // The web links: each opens its address from the skin, which is also its tooltip.
+    static constexpr std::tuple<int, const char*, SkinLink> links[] = {
+        {1121, "VORLIK_LINK", SkinLink::Home}, {1209, "FACEBOOK_LINK", SkinLink::Community},
+        {1210, "TWITTER_LINK", SkinLink::News}};
+    for (const auto& [id, skinKey, which] : links) {
+        const QString address = QString::fromStdString(ReadSkinLink(layout(), which));
+        CPngButton* b = addButton(id, skinKey);
+        b->SetToolTipText(address);
+        connect(b, &QAbstractButton::clicked, this, [address] { OpenExternal(QUrl(address)); });
+    }
+    // Last: the Flip strip enables or disables key buttons that must exist by now.
+    indicators_ = new MainIndicators(this, mainPictures_);
 }
 
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
@@ -170,7 +195,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
     CBaseDialog::paintEvent(event);
 }
 
-void CKeyvaneDlg::OnOK() { hideWindow(); }
+void CKeyvaneDlg::OnOK() {
+    onCommand(1006);
+    hideWindow();
+}
 
 void CKeyvaneDlg::OnCancel() { hideWindow(); }
 
@@ -182,11 +210,17 @@ void CKeyvaneDlg::onExit() {
 }
 
 void CKeyvaneDlg::onAbout() {
-    if (!aboutDialog_) aboutDialog_ = new CAboutDlg(this);
+    // Modeless and at most one: a second About brings the open one to the front.
+    if (!aboutDialog_) aboutDialog_ = new CAboutDlg(this, [this] { onHelp(); });
     aboutDialog_->show();
     aboutDialog_->raise();
+    aboutDialog_->activateWindow();
     AutomationLog("about");
 }
+
+CAboutDlg* CKeyvaneDlg::aboutDialog() const { return aboutDialog_.data(); }
+
+void CKeyvaneDlg::onFirmwareUpdate() {}
 
 void CKeyvaneDlg::showAssignedGButtons() {
     // A G button looks assigned when its key in the active profile, in the bank in force, does
@@ -228,10 +262,14 @@ void CKeyvaneDlg::hideWindow() {
     AutomationLog("hidden");
 }
 
-void CKeyvaneDlg::showGBank(int bank) { AutomationLog(bank ? "bank B" : "bank A"); }
+void CKeyvaneDlg::showGBank(int bank) {
+    if (indicators_) indicators_->showGBank(bank);
+    AutomationLog(bank ? "bank B" : "bank A");
+}
 
 void CKeyvaneDlg::onHelp() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((ProgramFolder() / "Help" / "index.html").string())));
+    OpenExternal(QUrl::fromLocalFile(
+        QString::fromStdString(HelpPagePath(ProgramFolder(), CurrentLanguageId()).string())));
 }
 
 void CKeyvaneDlg::completeStartup() {
@@ -243,7 +281,7 @@ void CKeyvaneDlg::completeStartup() {
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
-    if (aboutDialog_) static_cast<CAboutDlg*>(aboutDialog_.data())->applyLanguage(index);
+    if (aboutDialog_) aboutDialog_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -256,48 +294,30 @@ void CKeyvaneDlg::applyLanguage(int index) {
         {1122, "MAIN_HELP_PROMPT"}, {1123, "MAIN_MINIMIZE_PROMPT"}, {1139, "MAIN_MENU_PROMPT"}, {1124, "MAIN_CLOSE_PROMPT"}};
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
-    if (tray_) tray_->setToolTip(QString::fromStdString(LangText("KEYBOARD_TRAY_DESC", index)));
+    if (trayIcon_) trayIcon_->setToolTip(text("KEYBOARD_TRAY_DESC"));
 }
 
 void CKeyvaneDlg::createTrayIcon() {
-    // Where the desktop has no notification area the program runs without a tray icon.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    tray_ = new QSystemTrayIcon(ProgramIcon(ICON_NO_KEYBOARD), this);
-    tray_->setToolTip(Text("KEYBOARD_TRAY_DESC"));
-    trayMenu_ = new QMenu(this);
-    for (int id : {CMD_OPEN, CMD_ABOUT, CMD_EXIT}) {
-        QAction* action = trayMenu_->addAction(QString());
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
+    // Where the desktop has no notification area yet, the icon waits for one.
+    if (!trayIcon_) {
+        trayIcon_ = new CTrayIcon(this);
+        trayIcon_->onCommand = [this](int id) { onCommand(id); };
+        trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
     }
-    trayMenu_->setDefaultAction(trayMenu_->actions().first());
-    connect(trayMenu_, &QMenu::aboutToShow, this, [this] { prepareTrayMenu(); });
-    tray_->setContextMenu(trayMenu_);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) { onTrayActivated(r); });
-    tray_->show();
+    trayIcon_->show(ProgramIcon(ICON_NO_KEYBOARD), Text("KEYBOARD_TRAY_DESC"));
 }
 
-void CKeyvaneDlg::prepareTrayMenu() {
-    static const char* const keys[] = {"MENU_11", "MENU_22", "MENU_33"};
-    const auto actions = trayMenu_->actions();
-    for (int i = 0; i < 3 && i < actions.size(); ++i) actions[i]->setText(Text(keys[i]));
-}
-
-void CKeyvaneDlg::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-        case QSystemTrayIcon::DoubleClick:
-            onCommand(CMD_OPEN);
-            break;
-        default:
-            // A single click does nothing; the menu opens on its own.
-            break;
-    }
+void CKeyvaneDlg::chooseLanguage(int index) {
+    // Kept for the next start, and shown at once by every screen that is open.
+    StoreLanguageId(LanguageIds[index == 0 ? 0 : 1]);
+    BroadcastLanguage(index);
+    AutomationLog("language " + std::to_string(LanguageIds[index == 0 ? 0 : 1]));
 }
 
 void CKeyvaneDlg::SetTrayIcon(int number) {
     if (number == trayIconNumber_) return;
     trayIconNumber_ = number;
-    if (tray_) tray_->setIcon(ProgramIcon(number));
+    if (trayIcon_) trayIcon_->setIcon(ProgramIcon(number));
     AutomationLog("tray " + std::to_string(number));
 }
 
@@ -332,11 +352,7 @@ int CKeyvaneDlg::ShutdownSequence() {
     bridge_->beginShutdown();
     StopDeviceLink();
     closeSecondaryDialogs();
-    if (tray_) {
-        tray_->hide();
-        delete tray_;
-        tray_ = nullptr;
-    }
+    if (trayIcon_) trayIcon_->remove();
     trayIconNumber_ = 0;
     return 1;
 }

@@ -3,7 +3,6 @@
 // the screens (the custom messages, each checked against its four-letter code), the owner of
 // the tray icon and of the two timers, and the Open, About, Exit and Help commands.
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -19,7 +18,10 @@ namespace keyvane {
 
 class QtUiBridge;
 
+class CAboutDlg;
 class CPngButton;
+class CTrayIcon;
+class MainIndicators;
 
 class CKeyvaneDlg : public CBaseDialog {
 public:
@@ -30,9 +32,17 @@ public:
     intptr_t handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     // Window commands.
-    enum : int { CMD_OPEN = 32771, CMD_ABOUT = 32773, CMD_EXIT = 32774 };
+    enum : int { CMD_OPEN = 32771, CMD_ABOUT = 32773, CMD_EXIT = 32774, CMD_FIRMWARE_UPDATE = 32780 };
     void onCommand(int id);
+    // Opens the help page of the language in force (or the English one) with the desktop's
+    // handler.
     void onHelp();
+    // The firmware update dialog; reached only by a command message from outside.
+    void onFirmwareUpdate();
+    // The tray icon (its menu, its language choice); the About dialog while it is open.
+    CTrayIcon* trayIcon() const { return trayIcon_; }
+    CAboutDlg* aboutDialog() const;
+    MainIndicators* indicators() const { return indicators_; }
 
     // Replaces the tray picture with icon 128, 141 or 142; nothing when it is already shown.
     void SetTrayIcon(int number);
@@ -84,19 +94,18 @@ private:
     void showAssignedGButtons();
     void applyLanguage(int index);
     void createTrayIcon();
-    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    void prepareTrayMenu();
+    void chooseLanguage(int index);
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
 
     std::unique_ptr<QtUiBridge> bridge_;
-    QSystemTrayIcon* tray_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
+    CTrayIcon* trayIcon_ = nullptr;
+    MainIndicators* indicators_ = nullptr;
     int trayIconNumber_ = 0;
     bool initialised_ = false;
     int busyFrame_ = 0;
     std::map<uint32_t, QTimer*> timers_;
-    QPointer<QWidget> aboutDialog_;
+    QPointer<CAboutDlg> aboutDialog_;
     SkinImageSet mainPictures_;
     bool screenBuilt_ = false;
 };
