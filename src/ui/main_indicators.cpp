@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "app/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
@@ -61,7 +62,7 @@ void MainIndicators::showGBank(int bank) {
 }
 
 void MainIndicators::flip() {
-    ToggleFlip();
+    AutomationLog("flip " + std::to_string(ToggleFlip()));
     applyFlipState();
     // The arrow under the pointer now points the other way.
     if (hoveredFlip_) showArrow(hoveredFlip_);
