@@ -97,6 +97,7 @@ void CKeyvaneDlg::onOpen() {
     if (windowFlags().testFlag(Qt::Tool)) setWindowFlag(Qt::Tool, false);
     // In front whatever it was: hidden, minimised, or minimised and then hidden.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    paintPending_ = true;
     showNormal();
     raise();
     activateWindow();
@@ -193,6 +194,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
     // A grab of the hidden window paints without showing it.
     mainPictures_.Render();
     CBaseDialog::paintEvent(event);
+    if (paintPending_) {
+        paintPending_ = false;
+        AutomationLog("painted");
+    }
 }
 
 void CKeyvaneDlg::OnOK() {

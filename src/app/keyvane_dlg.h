@@ -108,6 +108,8 @@ private:
     QPointer<CAboutDlg> aboutDialog_;
     SkinImageSet mainPictures_;
     bool screenBuilt_ = false;
+    // The automation log notes the first painting after each Open.
+    bool paintPending_ = false;
 };
 
 }  // namespace keyvane

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/automation_log.h"
@@ -44,7 +45,7 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
     command(kExit);
     connect(menu_, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
 
-    watch_.setInterval(kWatchMs);
+    watch_.setSingleShot(true);
     connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
 }
 
@@ -57,8 +58,8 @@ void CTrayIcon::show(const QIcon& icon, const QString& toolTip) {
     icon_ = icon;
     toolTip_ = toolTip;
     wanted_ = true;
+    watch_.setInterval(kWatchMs);
     watch();
-    watch_.start();
 }
 
 void CTrayIcon::setIcon(const QIcon& icon) {
@@ -79,21 +80,21 @@ void CTrayIcon::remove() {
         delete tray_;
         tray_ = nullptr;
     }
-    areaPresent_ = false;
 }
 
 void CTrayIcon::watch() {
-    if (!wanted_) return;
-    const bool present = QSystemTrayIcon::isSystemTrayAvailable();
-    if (present && !areaPresent_) {
-        // A notification area appeared (the first, or a new one after the old went away): the
-        // icon docks in it.
-        if (!tray_) createIcon();
-        tray_->hide();
-        tray_->show();
-        AutomationLog("tray icon shown");
+    if (!wanted_ || tray_) return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Looked for again, less often the longer there is none: an idle program in a desktop
+        // without a notification area wakes up rarely.
+        watch_.start(std::min(watch_.interval() * 2, kWatchMaxMs));
+        return;
     }
-    areaPresent_ = present;
+    // Once docked, the icon follows a notification area that restarts by itself.
+    watch_.stop();
+    createIcon();
+    tray_->show();
+    AutomationLog("tray icon shown");
 }
 
 void CTrayIcon::createIcon() {

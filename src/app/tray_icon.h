@@ -42,8 +42,10 @@ public:
     // What the icon does on a click of that kind.
     void activate(QSystemTrayIcon::ActivationReason reason);
 
-    // How often the icon looks for a notification area that is not there (or went away).
-    static constexpr int kWatchMs = 1000;
+    // How soon the icon looks again for a notification area that is not there: after kWatchMs
+    // at first, twice as long each time up to kWatchMaxMs.
+    static constexpr int kWatchMs = 500;
+    static constexpr int kWatchMaxMs = 8000;
 
 private:
     void watch();
@@ -58,7 +60,6 @@ private:
     QIcon icon_;
     QString toolTip_;
     bool wanted_ = false;
-    bool areaPresent_ = false;
 };
 
 }  // namespace keyvane

@@ -33,6 +33,8 @@ MainIndicators::MainIndicators(CBaseDialog* window, const SkinImageSet& mainPict
         b->hide();
         window_->RegisterControl(id, b);
     }
+    flip1_ = button(kFlip1);
+    flip2_ = button(kFlip2);
     for (int id : {kFlip1, kFlip2}) {
         button(id)->installEventFilter(this);
         connect(button(id), &QAbstractButton::clicked, this, [this] { flip(); });
@@ -83,9 +85,13 @@ void MainIndicators::applyFlipState() {
 }
 
 bool MainIndicators::eventFilter(QObject* watched, QEvent* event) {
-    const int id = watched == button(kFlip1) ? kFlip1 : watched == button(kFlip2) ? kFlip2 : 0;
-    if (id && event->type() == QEvent::Enter) showArrow(id);
-    if (id && event->type() == QEvent::Leave) hideArrows();
+    // Only the pointer entering and leaving: the switches also see events while the window is
+    // torn down, when its table of controls is gone.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Enter && type != QEvent::Leave) return QObject::eventFilter(watched, event);
+    const int id = watched == flip1_ ? kFlip1 : watched == flip2_ ? kFlip2 : 0;
+    if (id && type == QEvent::Enter) showArrow(id);
+    if (id && type == QEvent::Leave) hideArrows();
     return QObject::eventFilter(watched, event);
 }
 

@@ -51,6 +51,8 @@ private:
     const SkinImageSet& main_;
     SkinImageSet arrows_;
     QTimer arrowTimer_;
+    const QObject* flip1_ = nullptr;
+    const QObject* flip2_ = nullptr;
     int hoveredFlip_ = 0;
     int frame_ = 1;
     int bank_ = 0;

@@ -225,12 +225,15 @@ void DesktopSession::doubleClickTrayIcon() {
 void DesktopSession::trayMenu(const std::vector<std::string>& keys) {
     const auto icon = trayIcon();
     ASSERT_TRUE(icon) << "no tray icon";
+    const size_t before = keyvaneWindows().size();
     clickAt(icon->x + icon->width / 2, icon->y + icon->height / 2, 3);
-    // The menu takes the keyboard once it is up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The menu takes the keyboard once it is up: a window of its own.
+    ASSERT_TRUE(WaitUntil([&] { return keyvaneWindows().size() > before; }, std::chrono::seconds(5)))
+        << "the tray menu did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const std::string& key : keys) {
         xdotool({"key", key});
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
 }
 
