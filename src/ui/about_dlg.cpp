@@ -29,6 +29,10 @@ CAboutDlg::CAboutDlg(QWidget* parent, std::function<void()> onHelp)
     heading.setBold(true);
     heading.setPointSize(11);
     title_->setFont(heading);
+    // The skin's panel shows through around the link text.
+    link_->setAutoFillBackground(false);
+    // Orange as the skin's accents, readable on its dark panel.
+    link_->SetColours(0x0082FF, 0x60B0FF, 0xFFFFFF);
     RegisterControl(kLink, link_);
     for (int id : {kOk, kHelp}) {
         auto* b = new CPngButton(this, id);
