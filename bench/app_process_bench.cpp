@@ -2,6 +2,9 @@
 //   Startup     process start to "initialised" in the automation log, interleaved run by run with
 //               an empty Qt Widgets program that shows one window (empty_qt_window); medians and
 //               their ratio.
+//   TrayOpen    from the Open request to a keyvane settled in the tray until its window has been
+//               painted ("painted" in the automation log), run by run beside empty_qt_window's
+//               start to "shown"; medians and their ratio.
 //   TrayMemory  resident memory while hidden in the tray with a keyboard attached.
 //   TrayIdleCpu processor time used while idle in the tray with a keyboard attached.
 //   Exit        from the exit request to the end of the running instance, the request made by
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -213,31 +217,39 @@ std::optional<double> TimeStart(const Desk& desk, const std::string& program, co
     return Ms(ready - start);
 }
 
-void BM_Startup(benchmark::State& state) {
-    Desk desk;
-    // An untimed first run of each writes keyvane's per-user files and fills the page cache, so
-    // the timed runs are the usual start of an installed program.
+// Times one of keyvane's steps run by run beside the yardstick's start, each after an untimed
+// first run (which writes keyvane's per-user files and fills the page cache, so that the timed
+// runs are those of an installed program); the medians (counter name and "empty_ms") and their
+// ratio against the goal.
+void VersusEmptyWindow(benchmark::State& state, const Desk& desk, const char* counter, double goalRatio,
+                       const std::function<std::optional<double>()>& timed, const char* failure) {
     TimeStart(desk, "empty_qt_window", desk.path("empty.log"), "shown");
-    TimeStart(desk, "keyvane", desk.logFile(), "initialised");
-
-    std::vector<double> empty, keyvane;
+    timed();
+    std::vector<double> empty, measured;
     for (auto _ : state) {
         const auto e = TimeStart(desk, "empty_qt_window", desk.path("empty.log"), "shown");
-        const auto k = TimeStart(desk, "keyvane", desk.logFile(), "initialised");
-        if (!e || !k) {
-            state.SkipWithError(!e ? "empty_qt_window wrote no \"shown\"" : "keyvane wrote no \"initialised\"");
+        const auto m = timed();
+        if (!e || !m) {
+            state.SkipWithError(!e ? "empty_qt_window wrote no \"shown\"" : failure);
             return;
         }
         empty.push_back(*e);
-        keyvane.push_back(*k);
-        state.SetIterationTime(*k / 1000);
+        measured.push_back(*m);
+        state.SetIterationTime(*m / 1000);
     }
-    const double emptyMedian = Median(empty), keyvaneMedian = Median(keyvane);
+    const double emptyMedian = Median(empty), median = Median(measured);
     state.counters["empty_ms"] = emptyMedian;
-    state.counters["keyvane_ms"] = keyvaneMedian;
-    state.counters["ratio"] = keyvaneMedian / emptyMedian;
-    state.counters["goal_ratio"] = 4;
-    state.SetLabel(keyvaneMedian <= 4 * emptyMedian ? "goal met" : "GOAL MISSED");
+    state.counters[counter] = median;
+    state.counters["ratio"] = median / emptyMedian;
+    state.counters["goal_ratio"] = goalRatio;
+    state.SetLabel(median <= goalRatio * emptyMedian ? "goal met" : "GOAL MISSED");
+}
+
+void BM_Startup(benchmark::State& state) {
+    Desk desk;
+    VersusEmptyWindow(
+        state, desk, "keyvane_ms", 4, [&desk] { return TimeStart(desk, "keyvane", desk.logFile(), "initialised"); },
+        "keyvane wrote no \"initialised\"");
 }
 
 // --- In the tray with a keyboard -------------------------------------------------------------
@@ -268,6 +280,30 @@ std::unique_ptr<TrayScene> SettledInTray(benchmark::State& state) {
     if (scene->start(options.settleSeconds)) return scene;
     state.SkipWithError("keyvane did not settle hidden in the tray with the keyboard");
     return nullptr;
+}
+
+// Open from the tray, as a double click on the icon or a second start asks for it: the request
+// goes over the instance socket, the window is shown and painted for the first time since start
+// (its pictures are decoded then).
+std::optional<double> TimeOpen() {
+    TrayScene scene;
+    if (!scene.start(0.5)) return std::nullopt;
+    LogWatch watch(scene.desk.logFile());
+    const auto sent = Clock::now();
+    std::thread request([&scene] {
+        keyvane::SingleInstance other(scene.desk.path("run"), kInstanceName);
+        other.notify({keyvane::MSG_OPEN, keyvane::CODE_OPEN});
+    });
+    const bool painted = watch.waitFor("painted");
+    const auto end = Clock::now();
+    request.join();
+    if (!painted) return std::nullopt;
+    return Ms(end - sent);
+}
+
+void BM_TrayOpen(benchmark::State& state) {
+    Desk desk;
+    VersusEmptyWindow(state, desk, "open_ms", 2, TimeOpen, "keyvane's window was not painted");
 }
 
 // Kilobytes of a "Name:   123 kB" line of /proc/PID/status.
@@ -453,6 +489,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     benchmark::RegisterBenchmark("Startup/KeyvaneVersusEmptyQtWindow", BM_Startup)
+        ->Iterations(options.startupRuns)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TrayOpen/KeyvaneVersusEmptyQtWindow", BM_TrayOpen)
         ->Iterations(options.startupRuns)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -1,17 +1,18 @@
 #include "app/keyvane_dlg.h"
 
-#include <QAction>
-#include <QDesktopServices>
-#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 
-#include "app/about_dlg.h"
 #include "app/automation_log.h"
+#include "app/clock_watch.h"
+#include "app/external_open.h"
+#include "app/main_key_filter.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
 #include "controls/bitmap_slider.h"
+#include "app/tray_icon.h"
+#include "app/window_place.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "model/key_button_map.h"
@@ -23,11 +24,15 @@
 #include "device/keyboard_copy.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
+#include "model/skin_layout.h"
+#include "platform/help_page.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
 #include "ui/lighting_panel.h"
 #include "ui/busy_indicator.h"
 #include "ui/key_buttons.h"
+#include "ui/about_dlg.h"
+#include "ui/main_indicators.h"
 
 namespace keyvane {
 
@@ -41,6 +46,10 @@ CKeyvaneDlg::CKeyvaneDlg()
     // No taskbar button until Open gives it one.
     setWindowFlag(Qt::Tool, true);
     setWindowIcon(ProgramIcon(ICON_NO_KEYBOARD));
+    new WindowPlaceKeeper(this);
+    new MainKeyFilter(this, [this] { onHelp(); });
+    // A new time of day may change what the configuration means to the keyboard: apply it.
+    new ClockWatch(this, [this] { onCommand(1006); });
 }
 
 CKeyvaneDlg::~CKeyvaneDlg() = default;
@@ -85,6 +94,8 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_EXIT: onExit(); break;
         case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
         case CMD_BACKUP: BackupToFile(); break;
+        case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
+        case 1006: ApplyNow(); break;
         default:
             if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
             break;
@@ -97,7 +108,10 @@ void CKeyvaneDlg::onOpen() {
         return;
     }
     // The window gets a taskbar button once the user has opened it.
-    setWindowFlag(Qt::Tool, false);
+    if (windowFlags().testFlag(Qt::Tool)) setWindowFlag(Qt::Tool, false);
+    // In front whatever it was: hidden, minimised, or minimised and then hidden.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    paintPending_ = true;
     showNormal();
     raise();
     activateWindow();
@@ -177,7 +191,21 @@ void CKeyvaneDlg::buildScreen() {
                 [this](int control, int position) { handleMessage(MSG_SLIDER, static_cast<uintptr_t>(control), position); },
                 Qt::QueuedConnection);
     }
+    // The Flip strip creates D1-D6 and enables or disables them and F1-F4 (which exist by now);
+    // the key controls then route the D buttons' clicks.
+    indicators_ = new MainIndicators(this, mainPictures_);
     buildKeyControls();
+
+    // The web links: each opens its address from the skin, which is also its tooltip.
+    static constexpr std::tuple<int, const char*, SkinLink> links[] = {
+        {1121, "VORLIK_LINK", SkinLink::Home}, {1209, "FACEBOOK_LINK", SkinLink::Community},
+        {1210, "TWITTER_LINK", SkinLink::News}};
+    for (const auto& [id, skinKey, which] : links) {
+        const QString address = QString::fromStdString(ReadSkinLink(layout(), which));
+        CPngButton* b = addButton(id, skinKey);
+        b->SetToolTipText(address);
+        connect(b, &QAbstractButton::clicked, this, [address] { OpenExternal(QUrl(address)); });
+    }
 }
 
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
@@ -189,6 +217,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
     // A grab of the hidden window paints without showing it.
     mainPictures_.Render();
     CBaseDialog::paintEvent(event);
+    if (paintPending_) {
+        paintPending_ = false;
+        AutomationLog("painted");
+    }
 }
 
 void CKeyvaneDlg::OnOK() {
@@ -206,11 +238,17 @@ void CKeyvaneDlg::onExit() {
 }
 
 void CKeyvaneDlg::onAbout() {
-    if (!aboutDialog_) aboutDialog_ = new CAboutDlg(this);
+    // Modeless and at most one: a second About brings the open one to the front.
+    if (!aboutDialog_) aboutDialog_ = new CAboutDlg(this, [this] { onHelp(); });
     aboutDialog_->show();
     aboutDialog_->raise();
+    aboutDialog_->activateWindow();
     AutomationLog("about");
 }
+
+CAboutDlg* CKeyvaneDlg::aboutDialog() const { return aboutDialog_.data(); }
+
+void CKeyvaneDlg::onFirmwareUpdate() {}
 
 void CKeyvaneDlg::showAssignedGButtons() {
     // The nine G buttons show the keys of the bank in force.
@@ -245,10 +283,14 @@ void CKeyvaneDlg::hideWindow() {
     AutomationLog("hidden");
 }
 
-void CKeyvaneDlg::showGBank(int bank) { AutomationLog(bank ? "bank B" : "bank A"); }
+void CKeyvaneDlg::showGBank(int bank) {
+    if (indicators_) indicators_->showGBank(bank);
+    AutomationLog(bank ? "bank B" : "bank A");
+}
 
 void CKeyvaneDlg::onHelp() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((ProgramFolder() / "Help" / "index.html").string())));
+    OpenExternal(QUrl::fromLocalFile(
+        QString::fromStdString(HelpPagePath(ProgramFolder(), CurrentLanguageId()).string())));
 }
 
 void CKeyvaneDlg::completeStartup() {
@@ -260,7 +302,7 @@ void CKeyvaneDlg::completeStartup() {
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
-    if (aboutDialog_) static_cast<CAboutDlg*>(aboutDialog_.data())->applyLanguage(index);
+    if (aboutDialog_) aboutDialog_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -273,50 +315,33 @@ void CKeyvaneDlg::applyLanguage(int index) {
         {1122, "MAIN_HELP_PROMPT"}, {1123, "MAIN_MINIMIZE_PROMPT"}, {1139, "MAIN_MENU_PROMPT"}, {1124, "MAIN_CLOSE_PROMPT"}};
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
-    if (tray_) tray_->setToolTip(QString::fromStdString(LangText("KEYBOARD_TRAY_DESC", index)));
+    if (trayIcon_) trayIcon_->setToolTip(text("KEYBOARD_TRAY_DESC"));
     if (lighting_) lighting_->ApplyLanguage(index);
     updateSwitchCaption();
 }
 
 void CKeyvaneDlg::createTrayIcon() {
-    // Where the desktop has no notification area the program runs without a tray icon.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    tray_ = new QSystemTrayIcon(ProgramIcon(ICON_NO_KEYBOARD), this);
-    tray_->setToolTip(Text("KEYBOARD_TRAY_DESC"));
-    trayMenu_ = new QMenu(this);
-    for (int id : {CMD_OPEN, CMD_ABOUT, CMD_EXIT}) {
-        QAction* action = trayMenu_->addAction(QString());
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
+    // Where the desktop has no notification area yet, the icon waits for one.
+    if (!trayIcon_) {
+        trayIcon_ = new CTrayIcon(this);
+        trayIcon_->onCommand = [this](int id) { onCommand(id); };
+        trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
+        trayIcon_->profileMenu = [this] { return profileMenu(); };
     }
-    trayMenu_->setDefaultAction(trayMenu_->actions().first());
-    connect(trayMenu_, &QMenu::aboutToShow, this, [this] { prepareTrayMenu(); });
-    tray_->setContextMenu(trayMenu_);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) { onTrayActivated(r); });
-    tray_->show();
+    trayIcon_->show(ProgramIcon(ICON_NO_KEYBOARD), Text("KEYBOARD_TRAY_DESC"));
 }
 
-void CKeyvaneDlg::prepareTrayMenu() {
-    static const char* const keys[] = {"MENU_11", "MENU_22", "MENU_33"};
-    const auto actions = trayMenu_->actions();
-    for (int i = 0; i < 3 && i < actions.size(); ++i) actions[i]->setText(Text(keys[i]));
-}
-
-void CKeyvaneDlg::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-        case QSystemTrayIcon::DoubleClick:
-            onCommand(CMD_OPEN);
-            break;
-        default:
-            // A single click does nothing; the menu opens on its own.
-            break;
-    }
+void CKeyvaneDlg::chooseLanguage(int index) {
+    // Kept for the next start, and shown at once by every screen that is open.
+    StoreLanguageId(LanguageIds[index == 0 ? 0 : 1]);
+    BroadcastLanguage(index);
+    AutomationLog("language " + std::to_string(LanguageIds[index == 0 ? 0 : 1]));
 }
 
 void CKeyvaneDlg::SetTrayIcon(int number) {
     if (number == trayIconNumber_) return;
     trayIconNumber_ = number;
-    if (tray_) tray_->setIcon(ProgramIcon(number));
+    if (trayIcon_) trayIcon_->setIcon(ProgramIcon(number));
     AutomationLog("tray " + std::to_string(number));
 }
 
@@ -352,11 +377,7 @@ int CKeyvaneDlg::ShutdownSequence() {
     bridge_->beginShutdown();
     StopDeviceLink();
     closeSecondaryDialogs();
-    if (tray_) {
-        tray_->hide();
-        delete tray_;
-        tray_ = nullptr;
-    }
+    if (trayIcon_) trayIcon_->remove();
     trayIconNumber_ = 0;
     return 1;
 }

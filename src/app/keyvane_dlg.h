@@ -3,7 +3,6 @@
 // the screens (the custom messages, each checked against its four-letter code), the owner of
 // the tray icon and of the two timers, and the Open, About, Exit and Help commands.
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -20,9 +19,12 @@ namespace keyvane {
 class QtUiBridge;
 
 class BusyIndicator;
+class CAboutDlg;
 class CPngButton;
-class LightingPanel;
+class CTrayIcon;
 class KeyButtonView;
+class LightingPanel;
+class MainIndicators;
 
 class CKeyvaneDlg : public CBaseDialog {
 public:
@@ -39,9 +41,18 @@ public:
         CMD_EXIT = 32774,
         CMD_RESTORE_BACKUP = 32776,
         CMD_BACKUP = 32777,
+        CMD_FIRMWARE_UPDATE = 32780,
     };
     void onCommand(int id);
+    // Opens the help page of the language in force (or the English one) with the desktop's
+    // handler.
     void onHelp();
+    // The firmware update dialog; reached only by a command message from outside.
+    void onFirmwareUpdate();
+    // The tray icon (its menu, its language choice); the About dialog while it is open.
+    CTrayIcon* trayIcon() const { return trayIcon_; }
+    CAboutDlg* aboutDialog() const;
+    MainIndicators* indicators() const { return indicators_; }
 
     // Replaces the tray picture with icon 128, 141 or 142; nothing when it is already shown.
     void SetTrayIcon(int number);
@@ -126,8 +137,7 @@ private:
     void showAssignedGButtons();
     void applyLanguage(int index);
     void createTrayIcon();
-    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    void prepareTrayMenu();
+    void chooseLanguage(int index);
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
     void buildKeyControls();
@@ -143,12 +153,12 @@ private:
     void showProfileButtons(int active);
 
     std::unique_ptr<QtUiBridge> bridge_;
-    QSystemTrayIcon* tray_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
+    CTrayIcon* trayIcon_ = nullptr;
+    MainIndicators* indicators_ = nullptr;
     int trayIconNumber_ = 0;
     bool initialised_ = false;
     std::map<uint32_t, QTimer*> timers_;
-    QPointer<QWidget> aboutDialog_;
+    QPointer<CAboutDlg> aboutDialog_;
     SkinImageSet mainPictures_;
     SkinImageSet colourPictures_;  // the key buttons' two pictures in colour selection
     bool screenBuilt_ = false;
@@ -156,6 +166,8 @@ private:
     std::unique_ptr<KeyButtonView> keys_;
     BusyIndicator* busy_ = nullptr;
     QMenu* profileMenu_ = nullptr;
+    // The automation log notes the first painting after each Open.
+    bool paintPending_ = false;
 };
 
 }  // namespace keyvane

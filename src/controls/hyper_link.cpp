@@ -65,6 +65,13 @@ void CHyperLink::Attach() {
     adjustSize();
 }
 
+void CHyperLink::SetColours(ColorRef link, ColorRef visited, ColorRef hover) {
+    linkColour_ = link;
+    visitedColour_ = visited;
+    hoverColour_ = hover;
+    ApplyLook();
+}
+
 QColor CHyperLink::CurrentColour() const {
     if (over_) return FromColorRef(hoverColour_);
     return FromColorRef(visited_ ? visitedColour_ : linkColour_);

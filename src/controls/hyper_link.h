@@ -25,6 +25,9 @@ class CHyperLink : public QLabel {
     // and sizes the control to its text.
     void Attach();
 
+    // The text's colours: unvisited, visited, under the pointer.
+    void SetColours(ColorRef link, ColorRef visited, ColorRef hover);
+
     bool visited() const { return visited_; }
     bool over() const { return over_; }
     QColor CurrentColour() const;

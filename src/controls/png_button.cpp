@@ -146,15 +146,21 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (drawCallback_) drawCallback_(this, which == Picture::Normal);
 }
 
-void CPngButton::DrawCaption(QPainter& p, const QColor& colour) {
-    const QString caption = text();
-    if (caption.isEmpty()) return;
+QFont CPngButton::CaptionFont() const {
     QFont font(face_);
     font.setPointSize(pointSize_);
     font.setBold(bold_);
-    p.setFont(font);
+    return font;
+}
+
+QRect CPngButton::CaptionBox() const { return rect().adjusted(insetLeft_, insetTop_, insetRight_, insetBottom_); }
+
+void CPngButton::DrawCaption(QPainter& p, const QColor& colour) {
+    const QString caption = text();
+    if (caption.isEmpty()) return;
+    p.setFont(CaptionFont());
     p.setPen(colour);
-    QRect box = rect().adjusted(insetLeft_, insetTop_, insetRight_, insetBottom_);
+    QRect box = CaptionBox();
     const int flags = QtTextFlags(format_);
     if (escapement_ == 0) {
         p.drawText(box, flags, caption);

@@ -3,6 +3,7 @@
 // pictures (the region of its own size at its source offset minus one), and can draw a caption,
 // a 2-pixel colour frame instead of a picture, or one of two alternate pictures.
 #include <QAbstractButton>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <array>
@@ -49,6 +50,10 @@ class CPngButton : public QAbstractButton {
     // checked, normal).
     Picture CurrentPicture() const;
     QColor CurrentTextColour() const;
+    // The caption's font and the box it is drawn in (the button less its insets).
+    QFont CaptionFont() const;
+    QRect CaptionBox() const;
+    bool captionOn() const { return textOn_; }
     QPoint offset() const { return offset_; }
     bool frameOn() const { return frameOn_; }
     int framePercent() const { return framePercent_; }

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QString>
+#include <future>
 
 namespace keyvane {
 
@@ -21,16 +22,25 @@ QSize SkinImageSize(const std::filesystem::path& file) {
     return size.isValid() ? size : reader.read().size();
 }
 
-QPixmap RenderStatePicture(const QImage& image, QSize clientSize) {
-    const QSize size(std::max(0, clientSize.width()) + 100, std::max(0, clientSize.height()) + 100);
-    QPixmap picture(size);
-    picture.fill(Qt::black);
-    if (!image.isNull()) {
-        QPainter p(&picture);
-        // Unscaled; whatever lies beyond the pixmap is cut off.
-        p.drawImage(QPoint(0, 0), image);
+namespace {
+
+// The state picture as an image: the picture at the top-left, unscaled, black beyond it, cut
+// off beyond the state picture's size. Any thread may make one.
+QImage StateImage(const QImage& image, QSize clientSize) {
+    const QRect area(0, 0, std::max(0, clientSize.width()) + 100, std::max(0, clientSize.height()) + 100);
+    if (image.isNull()) {
+        QImage black(area.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
     }
-    return picture;
+    // copy() fills what lies outside the picture with zero: black in RGB32.
+    return image.convertToFormat(QImage::Format_RGB32).copy(area);
+}
+
+}  // namespace
+
+QPixmap RenderStatePicture(const QImage& image, QSize clientSize) {
+    return QPixmap::fromImage(StateImage(image, clientSize));
 }
 
 void SkinImageSet::Load(const std::filesystem::path& programFolder, const StateFiles& files,
@@ -51,8 +61,17 @@ void SkinImageSet::Prepare(const std::filesystem::path& programFolder, const Sta
 
 void SkinImageSet::Render() {
     if (!prepared_ || rendered_) return;
+    // The files are decoded side by side (the user is waiting for the window); pixmaps are made
+    // on this thread, the only one that may.
+    std::array<std::future<QImage>, kSlotCount> decoded;
     for (size_t i = 0; i < files_.size(); ++i) {
-        if (!files_[i].empty()) pictures_[i] = RenderStatePicture(LoadSkinImage(folder_ / files_[i]), clientSize_);
+        if (files_[i].empty()) continue;
+        decoded[i] = std::async(std::launch::async, [file = folder_ / files_[i], size = clientSize_] {
+            return StateImage(LoadSkinImage(file), size);
+        });
+    }
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (decoded[i].valid()) pictures_[i] = QPixmap::fromImage(decoded[i].get());
     }
     rendered_ = true;
 }

@@ -67,17 +67,20 @@ inline constexpr std::string_view kMainLayout = "Skins/Main.ini";
 inline constexpr std::string_view kProfileLayout = "Skins/Profile.ini";
 inline constexpr std::string_view kUpdateLayout = "Skins/UpdateDlg.ini";
 inline constexpr std::string_view kCompositeLayout = "Skins/Composite.ini";
+inline constexpr std::string_view kAboutLayout = "Skins/About.ini";
 
 // The state image sets: up to five files (normal, hover, pressed, disabled, checked) relative
 // to the program folder; an empty name leaves the slot empty.
 using StateFiles = std::array<std::string_view, 5>;
 namespace state_files {
 inline constexpr StateFiles kMain = {"Skins/main_normal.jpg", "Skins/main_over.jpg", "Skins/main_down.jpg",
-                                     "Skins/main_disable.jpg", ""};
+                                     "Skins/main_disable.jpg", "Skins/main_check.jpg"};
 inline constexpr StateFiles kArrow = {"Skins/Arrow.jpg", "", "", "", ""};
 inline constexpr StateFiles kColourPair = {"Skins/main_color0.jpg", "Skins/main_color1.jpg", "", "", ""};
 inline constexpr StateFiles kProfile = {"Skins/Profile_normal.jpg", "Skins/Profile_over.jpg",
                                         "Skins/Profile_down.jpg", "Skins/Profile_down.jpg", ""};
+inline constexpr StateFiles kAbout = {"Skins/about_normal.jpg", "Skins/about_over.jpg", "Skins/about_down.jpg",
+                                      "Skins/about_normal.jpg", ""};
 inline constexpr StateFiles kUpdate = {"Skins/update_normal.jpg", "Skins/update_over.jpg", "", "", ""};
 inline constexpr StateFiles kCompositeKey = {"Skins/key_normal.jpg", "Skins/key_over.jpg",
                                              "Skins/key_down.jpg", "Skins/key_normal.jpg", ""};

@@ -234,7 +234,8 @@ TEST(SkinsFolderTest, EveryPictureExists) {
                                state_files::kColourPair,     state_files::kProfile,
                                state_files::kUpdate,         state_files::kCompositeKey,
                                state_files::kCompositeMacro, state_files::kCompositeMacro2,
-                               state_files::kCompositeMedia, state_files::kCompositeFunction};
+                               state_files::kCompositeMedia, state_files::kCompositeFunction,
+                               state_files::kAbout};
     for (const StateFiles& set : sets) {
         for (std::string_view file : set) {
             if (!file.empty()) {

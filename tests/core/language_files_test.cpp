@@ -75,6 +75,11 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "GUANYU_JIESHAO", Use::Prose},
     {Section::Text, "GUANYU_BANQUAN", Use::Prose},
     {Section::Text, "LANG_ABOUT_OK", Use::Label},
+    // Tray menu language choice and the About dialog's Help
+    {Section::Text, "TRAY_LANGUAGE", Use::Prose},
+    {Section::Text, "LANGUAGE_NAME_0409", Use::Label},
+    {Section::Text, "LANGUAGE_NAME_0415", Use::Label},
+    {Section::Text, "ABOUT_HELP", Use::Prose},
     // Key assignment captions and the keyboard functions
     {Section::Text, "KEY_PROMPT_SET", Use::Prose},
     {Section::Text, "KEY_PROMPT_SINGLE", Use::Prose},

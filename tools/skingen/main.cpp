@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     }
     const bool ok = skingen::GenerateMainSkin(skins) && skingen::GenerateLightingBitmaps(skins) &&
                     skingen::GenerateProfileSkin(skins) && skingen::GenerateUpdateSkin(skins) &&
-                    skingen::GenerateCompositeSkin(skins) && skingen::GenerateIcons(icons) &&
+                    skingen::GenerateCompositeSkin(skins) && skingen::GenerateAboutSkin(skins) &&
+                    skingen::GenerateIcons(icons) &&
                     (argc != 5 || skingen::GenerateAppIcons(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])));
     if (!ok) {
         std::fprintf(stderr, "skingen: a file could not be written\n");

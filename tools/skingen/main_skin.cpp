@@ -241,9 +241,10 @@ SkinScene BuildScene() {
             [rate](QPainter& p, const QRect& rr, Look look) { PaintReport(p, rr, look, rate); },
             r == 0 ? QStringLiteral("report-rate buttons 1147, 1168-1170") : QString());
     }
-    AddButton(s, QStringLiteral("FUNC_SWITCH"), QRect(822, t + 78, 112, 28), PillFace(),
+    // Restore defaults is the wider: its caption is the longest ("Przywróć domyślne").
+    AddButton(s, QStringLiteral("FUNC_SWITCH"), QRect(822, t + 78, 96, 28), PillFace(),
               QStringLiteral("colour-selection switch (1144)"));
-    AddButton(s, QStringLiteral("FUNC_DEFAULT"), QRect(942, t + 78, 112, 28), PillFace(),
+    AddButton(s, QStringLiteral("FUNC_DEFAULT"), QRect(924, t + 78, 130, 28), PillFace(),
               QStringLiteral("restore defaults (1138)"));
     AddButton(s, QStringLiteral("CONTROL2_APPLY"), QRect(822, t + 120, 72, 30), PillFace(),
               QStringLiteral("Apply (1006)"));
@@ -304,7 +305,8 @@ bool GenerateMainSkin(const QString& skins) {
     const std::pair<const char*, Look> states[] = {
         {"main_normal.jpg", Look::Normal}, {"main_over.jpg", Look::Over},
         {"main_down.jpg", Look::Down},     {"main_disable.jpg", Look::Disabled},
-        {"main_color0.jpg", Look::Color0}, {"main_color1.jpg", Look::Color1}};
+        {"main_color0.jpg", Look::Color0}, {"main_color1.jpg", Look::Color1},
+        {"main_check.jpg", Look::Checked}};
     for (const auto& [file, look] : states) {
         ok = SavePicture(s.statePicture(look), dir.filePath(QString::fromLatin1(file))) && ok;
     }

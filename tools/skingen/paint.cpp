@@ -23,6 +23,18 @@ QFont Font(int pointSize, bool bold) {
 
 }  // namespace
 
+QFont FittedFont(const QString& text, int pixelSize, bool bold, double width) {
+    QFont font = Font(pixelSize, bold);
+    for (int size = pixelSize; size > 7; --size) {
+        font = Font(size, bold);
+        const QFontMetricsF metrics(font);
+        bool fits = true;
+        for (const QString& line : text.split(QLatin1Char('\n'))) fits = fits && metrics.horizontalAdvance(line) <= width;
+        if (fits) break;
+    }
+    return font;
+}
+
 QColor LegendColour(Look look) {
     switch (look) {
         case Look::Over:
@@ -35,6 +47,8 @@ QColor LegendColour(Look look) {
             return QColor(0xA0, 0xA8, 0xB4);
         case Look::Color1:
             return QColor(0x10, 0x14, 0x18);
+        case Look::Checked:
+            return palette::kAccent;
         case Look::Normal:
             break;
     }
@@ -159,6 +173,12 @@ void PaintKeycap(QPainter& p, const QRect& r, const QString& legend, Look look, 
             topFace = QColor(0x5C, 0xF0, 0x62);
             topFace2 = QColor(0x2C, 0xC0, 0x3A);
             break;
+        case Look::Checked:
+            // Assigned: a warm cap with an orange rim, unlike the grey of a factory key.
+            rim = palette::kAccent;
+            topFace = QColor(0x5A, 0x3C, 0x1A);
+            topFace2 = QColor(0x3E, 0x28, 0x10);
+            break;
         case Look::Normal:
             break;
     }
@@ -166,7 +186,7 @@ void PaintKeycap(QPainter& p, const QRect& r, const QString& legend, Look look, 
     skirt.setColorAt(0, skirtTop);
     skirt.setColorAt(1, skirtBottom);
     p.setBrush(skirt);
-    p.setPen(QPen(rim, look == Look::Over || look == Look::Down ? 1.6 : 1.0));
+    p.setPen(QPen(rim, look == Look::Over || look == Look::Down || look == Look::Checked ? 1.6 : 1.0));
     p.drawPath(Rounded(outer, 5));
     QLinearGradient top(face.topLeft(), face.bottomLeft());
     top.setColorAt(0, topFace);
@@ -187,12 +207,13 @@ void PaintKeycap(QPainter& p, const QRect& r, const QString& legend, Look look, 
     const QStringList lines = legend.split(QLatin1Char('\n'));
     const QRectF text = face.adjusted(3, 1, -3, -1);
     if (lines.size() == 2) {
-        p.setFont(Font(10, false));
+        p.setFont(FittedFont(legend, 10, false, text.width()));
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, lines[0]);
         p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, lines[1]);
     } else {
         const bool shortLegend = legend.size() <= 3;
-        p.setFont(Font(legend.size() <= 2 ? 12 : shortLegend ? 11 : 9, gKey || shortLegend));
+        p.setFont(FittedFont(legend, legend.size() <= 2 ? 12 : shortLegend ? 11 : 9, gKey || shortLegend,
+                             text.width()));
         p.drawText(text, (shortLegend ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignBottom), legend);
     }
     p.restore();
@@ -223,6 +244,12 @@ void PaintPill(QPainter& p, const QRect& r, Look look, const QString& text) {
             b = QColor(0x00, 0x38, 0x90);
             rim = palette::kSelect;
             break;
+        case Look::Checked:
+            // The choice in force: lit from within, a brighter orange rim than hover.
+            a = QColor(0x6A, 0x40, 0x10);
+            b = QColor(0x44, 0x28, 0x08);
+            rim = palette::kAccentHot;
+            break;
         default:
             break;
     }
@@ -233,7 +260,7 @@ void PaintPill(QPainter& p, const QRect& r, Look look, const QString& text) {
     p.setPen(QPen(rim, 1.2));
     p.drawPath(Rounded(outer, std::min(outer.height() / 2, 7.0)));
     if (!text.isEmpty()) {
-        p.setFont(Font(12, true));
+        p.setFont(FittedFont(text, 12, true, outer.width() - 8));
         p.setPen(look == Look::Down ? QColor(Qt::black) : LegendColour(look));
         p.drawText(outer, Qt::AlignCenter, text);
     }
@@ -356,6 +383,9 @@ void PaintIconButton(QPainter& p, const QRect& r, const QString& symbol, Look lo
     } else if (look == Look::Disabled) {
         fill = QColor(0x22, 0x25, 0x29);
         rim = QColor(0x2E, 0x32, 0x38);
+    } else if (look == Look::Checked) {
+        fill = QColor(0x4A, 0x30, 0x10);
+        rim = palette::kAccentHot;
     }
     if (symbol == "close" && look == Look::Over) fill = QColor(0xB0, 0x28, 0x20);
     p.setBrush(fill);
@@ -371,7 +401,7 @@ void PaintIconButton(QPainter& p, const QRect& r, const QString& symbol, Look lo
 void PaintLockLed(QPainter& p, const QRect& r, const QString& label, Look look) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    const bool lit = look == Look::Down || look == Look::Color1;
+    const bool lit = look == Look::Down || look == Look::Color1 || look == Look::Checked;
     const QPointF led(r.center().x(), r.top() + 9);
     if (lit) {
         QRadialGradient glow(led, 9);

@@ -9,7 +9,9 @@
 namespace skingen {
 
 // The look a control is drawn in; the state pictures hold every control in one look.
-enum class Look { Normal, Over, Down, Disabled, Color0, Color1 };
+// Checked: a button that stands for the state in force (the active profile, an assigned G key,
+// a lit indicator).
+enum class Look { Normal, Over, Down, Disabled, Color0, Color1, Checked };
 
 namespace palette {
 inline const QColor kAccent{0xFF, 0x82, 0x00};     // orange, the hover caption colour
@@ -45,6 +47,8 @@ void PaintSymbol(QPainter& p, const QRect& r, const QString& symbol, const QColo
 void PaintIconButton(QPainter& p, const QRect& r, const QString& symbol, Look look);
 // A lock indicator: LED and label; lit in the pressed and checked looks.
 void PaintLockLed(QPainter& p, const QRect& r, const QString& label, Look look);
+// The largest font of at most pixelSize (and at least 7) in which every line of text fits width.
+QFont FittedFont(const QString& text, int pixelSize, bool bold, double width);
 // A tab of a paged dialog, without caption.
 void PaintTab(QPainter& p, const QRect& r, Look look);
 

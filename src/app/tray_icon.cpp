@@ -1,0 +1,140 @@
+#include "app/tray_icon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/automation_log.h"
+#include "model/lang_text.h"
+
+namespace keyvane {
+namespace {
+
+enum : int { kOpen = 32771, kAbout = 32773, kExit = 32774 };
+
+QString Text(const char* key) { return QString::fromStdString(LangText(key, CurrentLanguageIndex())); }
+
+}  // namespace
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
+    auto command = [this](int id) {
+        QAction* action = menu_->addAction(QString());
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (onCommand) onCommand(id);
+        });
+        return action;
+    };
+    menu_->setDefaultAction(command(kOpen));
+    profileSeparator_ = menu_->addSeparator();
+    languageMenu_ = menu_->addMenu(QString());
+    auto* group = new QActionGroup(languageMenu_);
+    group->setExclusive(true);
+    for (int index = 0; index < 2; ++index) {
+        QAction* action = languageMenu_->addAction(QString());
+        action->setCheckable(true);
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, index] {
+            if (onLanguage) onLanguage(index);
+        });
+    }
+    command(kAbout);
+    menu_->addSeparator();
+    command(kExit);
+    connect(menu_, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
+
+    watch_.setSingleShot(true);
+    connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
+}
+
+CTrayIcon::~CTrayIcon() {
+    remove();
+    delete menu_;
+}
+
+void CTrayIcon::show(const QIcon& icon, const QString& toolTip) {
+    icon_ = icon;
+    toolTip_ = toolTip;
+    wanted_ = true;
+    watch_.setInterval(kWatchMs);
+    watch();
+}
+
+void CTrayIcon::setIcon(const QIcon& icon) {
+    icon_ = icon;
+    if (tray_) tray_->setIcon(icon);
+}
+
+void CTrayIcon::setToolTip(const QString& toolTip) {
+    toolTip_ = toolTip;
+    if (tray_) tray_->setToolTip(toolTip);
+}
+
+void CTrayIcon::remove() {
+    wanted_ = false;
+    watch_.stop();
+    if (tray_) {
+        tray_->hide();
+        delete tray_;
+        tray_ = nullptr;
+    }
+}
+
+void CTrayIcon::watch() {
+    if (!wanted_ || tray_) return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Looked for again, less often the longer there is none: an idle program in a desktop
+        // without a notification area wakes up rarely.
+        watch_.start(std::min(watch_.interval() * 2, kWatchMaxMs));
+        return;
+    }
+    // Once docked, the icon follows a notification area that restarts by itself.
+    watch_.stop();
+    createIcon();
+    tray_->show();
+    AutomationLog("tray icon shown");
+}
+
+void CTrayIcon::createIcon() {
+    tray_ = new QSystemTrayIcon(icon_, this);
+    tray_->setToolTip(toolTip_);
+    tray_->setContextMenu(menu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) { activate(r); });
+}
+
+void CTrayIcon::activate(QSystemTrayIcon::ActivationReason reason) {
+    // A double click opens the window; a single click does nothing, the menu opens by itself.
+    if (reason == QSystemTrayIcon::DoubleClick && onCommand) onCommand(kOpen);
+}
+
+void CTrayIcon::prepareMenu() {
+    static constexpr std::pair<int, const char*> captions[] = {
+        {kOpen, "MENU_11"}, {kAbout, "MENU_22"}, {kExit, "MENU_33"}};
+    for (QAction* action : menu_->actions()) {
+        for (const auto& [id, key] : captions)
+            if (action->data().toInt() == id && !action->menu()) action->setText(Text(key));
+    }
+    languageMenu_->setTitle(Text("TRAY_LANGUAGE"));
+    const int current = CurrentLanguageIndex();
+    const auto languages = languageMenu_->actions();
+    for (int index = 0; index < languages.size(); ++index) {
+        char key[32];
+        std::snprintf(key, sizeof key, "LANGUAGE_NAME_%04X", static_cast<unsigned>(LanguageIds[index]));
+        languages[index]->setText(Text(key));
+        languages[index]->setChecked(index == current);
+    }
+    // The profile items are the main window's; they are taken afresh each time.
+    for (QAction* action : profileActions_) menu_->removeAction(action);
+    profileActions_.clear();
+    if (QMenu* profiles = profileMenu ? profileMenu() : nullptr) {
+        for (QAction* action : profiles->actions()) {
+            menu_->insertAction(profileSeparator_, action);
+            profileActions_.push_back(action);
+        }
+    }
+    profileSeparator_->setVisible(!profileActions_.isEmpty());
+}
+
+}  // namespace keyvane

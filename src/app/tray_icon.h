@@ -1,0 +1,65 @@
+#pragma once
+// The notification-area icon and its menu: Open (the default item, also a double click), the
+// keyboard profiles when the main window offers them, the language, About and Exit. Where the
+// desktop's notification area is not there yet (it may start after Keyvane, or restart), the
+// icon waits for it and appears as soon as it is.
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace keyvane {
+
+class CTrayIcon : public QObject {
+public:
+    explicit CTrayIcon(QObject* parent);
+    ~CTrayIcon() override;
+
+    // A menu command (Open 32771, About 32773, Exit 32774) chosen or double-clicked.
+    std::function<void(int command)> onCommand;
+    // The language chosen in the menu: its index (0 English, 1 Polish).
+    std::function<void(int index)> onLanguage;
+    // The profile items the menu shows above the language; nullptr or an empty menu: none.
+    std::function<QMenu*()> profileMenu;
+
+    // Shows the icon now, or as soon as a notification area exists.
+    void show(const QIcon& icon, const QString& toolTip);
+    void setIcon(const QIcon& icon);
+    void setToolTip(const QString& toolTip);
+    // Removes the icon and stops waiting for a notification area.
+    void remove();
+
+    // Whether the icon is in a notification area now.
+    bool visible() const { return tray_ && tray_->isVisible(); }
+    QMenu* menu() const { return menu_; }
+    // Fills the menu's texts, checks and profile items, as before it pops up.
+    void prepareMenu();
+    // What the icon does on a click of that kind.
+    void activate(QSystemTrayIcon::ActivationReason reason);
+
+    // How soon the icon looks again for a notification area that is not there: after kWatchMs
+    // at first, twice as long each time up to kWatchMaxMs.
+    static constexpr int kWatchMs = 500;
+    static constexpr int kWatchMaxMs = 8000;
+
+private:
+    void watch();
+    void createIcon();
+
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QAction* profileSeparator_ = nullptr;
+    QList<QAction*> profileActions_;
+    QTimer watch_;
+    QIcon icon_;
+    QString toolTip_;
+    bool wanted_ = false;
+};
+
+}  // namespace keyvane

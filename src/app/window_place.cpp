@@ -1,0 +1,104 @@
+#include "app/window_place.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/settings_store.h"
+
+namespace keyvane {
+namespace {
+
+constexpr std::string_view kWindowKey = "Software\\Pellmark\\Window";
+constexpr std::string_view kLeft = "Left";
+constexpr std::string_view kTop = "Top";
+// A move is stored once the window has stayed put this long: a drag is not a stream of writes.
+constexpr int kSettleMs = 400;
+
+int Area(const QRect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
+
+QList<QRect> AvailableScreens() {
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+    return screens;
+}
+
+}  // namespace
+
+QPoint KeepOnScreen(const QRect& rect, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return rect.topLeft();
+    const QRect grip(rect.topLeft(), QSize(std::min(64, rect.width()), std::min(32, rect.height())));
+    QRegion desktop;
+    for (const QRect& s : screens) desktop += s;
+    if (desktop.intersected(grip) == QRegion(grip)) return rect.topLeft();
+    const QRect* best = &screens.front();
+    for (const QRect& s : screens)
+        if (Area(s.intersected(rect)) > Area(best->intersected(rect))) best = &s;
+    // Inside the screen where it fits, its top-left corner inside whatever its size.
+    const int x = std::max(best->left(), std::min(rect.left(), best->right() + 1 - rect.width()));
+    const int y = std::max(best->top(), std::min(rect.top(), best->bottom() + 1 - rect.height()));
+    return {x, y};
+}
+
+std::optional<QPoint> StoredWindowPosition() {
+    const auto left = ReadDword(kWindowKey, kLeft);
+    const auto top = ReadDword(kWindowKey, kTop);
+    if (!left || !top) return std::nullopt;
+    return QPoint(static_cast<int32_t>(*left), static_cast<int32_t>(*top));
+}
+
+bool StoreWindowPosition(QPoint position) {
+    return WriteDword(kWindowKey, kLeft, static_cast<uint32_t>(position.x())) &&
+           WriteDword(kWindowKey, kTop, static_cast<uint32_t>(position.y()));
+}
+
+WindowPlaceKeeper::WindowPlaceKeeper(QWidget* window) : QObject(window), window_(window) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] { store(); });
+    window_->installEventFilter(this);
+}
+
+bool WindowPlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                restore();
+                break;
+            case QEvent::Move:
+                if (window_->isVisible()) settle_.start();
+                break;
+            case QEvent::Hide:
+                settle_.stop();
+                store();
+                break;
+            default:
+                break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlaceKeeper::restore() {
+    const QList<QRect> screens = AvailableScreens();
+    QRect wanted(window_->pos(), window_->size());
+    if (const auto stored = StoredWindowPosition()) {
+        wanted.moveTopLeft(*stored);
+    } else if (!screens.isEmpty()) {
+        // The first showing ever: the middle of the first screen.
+        wanted.moveCenter(screens.front().center());
+    }
+    const QPoint place = KeepOnScreen(wanted, screens);
+    if (place != window_->pos()) window_->move(place);
+}
+
+void WindowPlaceKeeper::store() {
+    // A minimised window's place is not where the user left it.
+    if (window_->isMinimized()) return;
+    StoreWindowPosition(window_->pos());
+}
+
+}  // namespace keyvane

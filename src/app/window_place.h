@@ -1,0 +1,41 @@
+#pragma once
+// The main window comes back where the user left it, also after a restart: its position is
+// stored in the settings store when it moves (once the move has settled) and when it hides, and
+// put back when it shows, moved onto a screen if that place is off every screen now.
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+#include <optional>
+
+class QWidget;
+
+namespace keyvane {
+
+// Where a window of rect's size goes when it wants rect: left as it is when enough of it (its
+// top-left corner region the user grabs, 64 × 32 pixels or the whole window when smaller) is on
+// the screens; otherwise pulled into the screen it overlaps most (the first screen when none), its
+// top-left corner kept inside. screens are the screens' available areas.
+QPoint KeepOnScreen(const QRect& rect, const QList<QRect>& screens);
+
+// The stored position, if any.
+std::optional<QPoint> StoredWindowPosition();
+bool StoreWindowPosition(QPoint position);
+
+class WindowPlaceKeeper : public QObject {
+public:
+    explicit WindowPlaceKeeper(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restore();
+    void store();
+
+    QWidget* window_;
+    QTimer settle_;
+};
+
+}  // namespace keyvane

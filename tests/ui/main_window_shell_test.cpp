@@ -1,0 +1,304 @@
+// The main window's frame around the keyboard: Flip, the indicators, the links and help, the
+// keys it keeps to itself, the tray icon and its language choice, and where the window shows.
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QScreen>
+
+#include "app/external_open.h"
+#include "app/main_key_filter.h"
+#include "app/tray_icon.h"
+#include "app/window_place.h"
+#include "controls/png_button.h"
+#include "main_window_fixture.h"
+#include "model/lang_text.h"
+#include "model/profile_settings.h"
+#include "model/skin_layout.h"
+#include "platform/paths.h"
+#include "ui/about_dlg.h"
+#include "ui/main_indicators.h"
+
+namespace keyvane::test {
+namespace {
+
+QImage Look(QWidget* w) { return w->grab().toImage(); }
+
+void Hover(QWidget* w, bool enter) {
+    if (enter) {
+        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+class MainWindowShellTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SetExternalOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetExternalOpener(nullptr);
+        MainWindowTest::TearDown();
+    }
+    CPngButton* button(int id) const { return qobject_cast<CPngButton*>(dlg->Control(id)); }
+    std::vector<QUrl> opened;
+};
+
+TEST_F(MainWindowShellTest, FlipSwapsTheTopRowAndIsKept) {
+    auto rowEnabled = [this](int first, int last) {
+        bool all = true;
+        for (int id = first; id <= last; ++id) all = all && enabled(id);
+        return all;
+    };
+    auto rowDisabled = [this](int first, int last) {
+        bool none = true;
+        for (int id = first; id <= last; ++id) none = none && dlg->Control(id) && !enabled(id);
+        return none;
+    };
+    ASSERT_EQ(ReadFlip(), 0);
+    EXPECT_TRUE(rowEnabled(1010, 1013));
+    EXPECT_TRUE(rowDisabled(1016, 1021));
+    const QImage fState = Look(dlg->Control(1129));
+
+    click(1130);
+    EXPECT_EQ(ReadFlip(), 1) << "the choice is stored";
+    EXPECT_TRUE(rowDisabled(1010, 1013));
+    EXPECT_TRUE(rowEnabled(1016, 1021));
+    EXPECT_NE(Look(dlg->Control(1129)), fState) << "the state picture shows D";
+    EXPECT_FALSE(enabled(1129));
+
+    click(1131);
+    EXPECT_EQ(ReadFlip(), 0);
+    EXPECT_TRUE(rowEnabled(1010, 1013));
+    EXPECT_TRUE(rowDisabled(1016, 1021));
+    EXPECT_EQ(Look(dlg->Control(1129)), fState);
+}
+
+TEST_F(MainWindowShellTest, ArrowsShowWhileThePointerIsOverAFlipSwitch) {
+    MainIndicators* strip = dlg->indicators();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(dlg->Control(1132)->isVisible());
+    EXPECT_FALSE(dlg->Control(1133)->isVisible());
+
+    Hover(dlg->Control(1130), true);
+    EXPECT_TRUE(dlg->Control(1132)->isVisible());
+    EXPECT_FALSE(dlg->Control(1133)->isVisible());
+    EXPECT_EQ(strip->arrowKey(), "DOWN_ARROW_LEFT1");
+    const QImage first = Look(dlg->Control(1132));
+    QTest::qWait(MainIndicators::kArrowFrameMs + 100);
+    EXPECT_TRUE(strip->arrowKey() == "DOWN_ARROW_LEFT2" || strip->arrowKey() == "DOWN_ARROW_LEFT1");
+    strip->flip();
+    EXPECT_TRUE(strip->arrowKey().startsWith("UP_ARROW_LEFT")) << "Flip 1 points the other way";
+    EXPECT_NE(Look(dlg->Control(1132)), first);
+    Hover(dlg->Control(1130), false);
+    EXPECT_FALSE(dlg->Control(1132)->isVisible());
+    EXPECT_TRUE(strip->arrowKey().isEmpty());
+
+    Hover(dlg->Control(1131), true);
+    EXPECT_TRUE(dlg->Control(1133)->isVisible());
+    EXPECT_EQ(strip->arrowKey(), "UP_ARROW_RIGHT1");
+    Hover(dlg->Control(1131), false);
+}
+
+TEST_F(MainWindowShellTest, IndicatorsArePlacedDisabledAndTheBankLightsAB) {
+    for (int id : {1125, 1126, 1127, 1128}) {
+        ASSERT_NE(dlg->Control(id), nullptr) << id;
+        EXPECT_TRUE(dlg->Control(id)->isVisible()) << id;
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+    const QImage bankA = Look(dlg->Control(1128));
+    dlg->showGBank(1);
+    EXPECT_NE(Look(dlg->Control(1128)), bankA) << "bank B lights the indicator";
+    dlg->showGBank(0);
+    EXPECT_EQ(Look(dlg->Control(1128)), bankA);
+}
+
+TEST_F(MainWindowShellTest, CheckedButtonsLookDifferent) {
+    // The active profile, an assigned G key: a checked button has a picture of its own.
+    for (int id : {1136, 1000}) {
+        CPngButton* b = button(id);
+        ASSERT_NE(b, nullptr);
+        b->SetChecked(false);
+        const QImage off = Look(b);
+        b->SetChecked(true);
+        EXPECT_NE(Look(b), off) << id;
+        b->SetChecked(false);
+    }
+}
+
+TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
+    const CIniFile layout(ProgramFolder() / kMainLayout);
+    const std::pair<int, SkinLink> links[] = {
+        {1121, SkinLink::Home}, {1209, SkinLink::Community}, {1210, SkinLink::News}};
+    for (const auto& [id, which] : links) {
+        const QString address = QString::fromStdString(ReadSkinLink(layout, which));
+        EXPECT_EQ(dlg->Control(id)->toolTip(), address) << id;
+        opened.clear();
+        click(id);
+        ASSERT_EQ(opened.size(), 1u) << id;
+        EXPECT_EQ(opened[0], QUrl(address)) << id;
+    }
+    opened.clear();
+    click(1122);
+    QTest::keyClick(dlg->Control(1135), Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 2u) << "the Help button and F1";
+    for (const QUrl& url : opened) {
+        EXPECT_TRUE(url.isLocalFile());
+        EXPECT_TRUE(url.toLocalFile().endsWith("Help/index.html")) << url.toString().toStdString();
+    }
+}
+
+TEST_F(MainWindowShellTest, ReturnAndEscapeNeverHideTheWindow) {
+    for (QWidget* target : {static_cast<QWidget*>(dlg.get()), dlg->Control(1006), dlg->Control(1058)}) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(dlg->isVisible()) << "key " << key;
+        }
+    }
+    // Close and Cancel still hide it.
+    click(2);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(MainWindowShellTest, ArrowsDoNotChangeTheFocusedEffectList) {
+    // The effect list is found by its id when a key comes, whoever created it.
+    QComboBox* list = qobject_cast<QComboBox*>(dlg->Control(MainKeyFilter::kEffectListId));
+    if (!list) {
+        list = new QComboBox(dlg.get());
+        list->addItems({"one", "two", "three"});
+        list->show();
+        dlg->RegisterControl(MainKeyFilter::kEffectListId, list);
+    }
+    list->setCurrentIndex(1);
+    list->setFocus();
+    QApplication::processEvents();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(list, key);
+    EXPECT_EQ(list->currentIndex(), 1);
+    // Another control with the focus gets its arrows.
+    QComboBox other(dlg.get());
+    other.addItems({"one", "two"});
+    other.show();
+    other.setFocus();
+    QTest::keyClick(&other, Qt::Key_Down);
+    EXPECT_EQ(other.currentIndex(), 1);
+}
+
+TEST_F(MainWindowShellTest, OpenFromTheTrayBringsTheWindowBackFromAnyState) {
+    dlg->handleMessage(MSG_INIT, CODE_INIT, 0);
+    CTrayIcon* tray = dlg->trayIcon();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(dlg->isVisible()) << "start-up ends hidden";
+
+    tray->activate(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(dlg->isVisible()) << "a single click does nothing";
+    tray->activate(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(dlg->isVisible());
+
+    dlg->showMinimized();
+    dlg->hide();
+    tray->activate(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isMinimized());
+    EXPECT_FALSE(dlg->windowFlags().testFlag(Qt::Tool)) << "an opened window has a taskbar button";
+}
+
+TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
+    StoreLanguageId(1033);
+    dlg->handleMessage(MSG_INIT, CODE_INIT, 0);
+    dlg->onCommand(CKeyvaneDlg::CMD_ABOUT);
+    CTrayIcon* tray = dlg->trayIcon();
+    tray->prepareMenu();
+    QMenu* languages = nullptr;
+    for (QAction* a : tray->menu()->actions())
+        if (a->menu()) languages = a->menu();
+    ASSERT_NE(languages, nullptr);
+    ASSERT_EQ(languages->actions().size(), 2);
+    EXPECT_EQ(languages->actions()[0]->text(), "English");
+    EXPECT_EQ(languages->actions()[1]->text(), "Polski");
+    EXPECT_TRUE(languages->actions()[0]->isChecked());
+    EXPECT_EQ(tray->menu()->actions()[0]->text().toStdString(), LangText("MENU_11", 0));
+
+    languages->actions()[1]->trigger();
+    EXPECT_EQ(CurrentLanguageId(), 1045u) << "kept for the next start";
+    EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 1));
+    EXPECT_EQ(dlg->aboutDialog()->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 1));
+    tray->prepareMenu();
+    EXPECT_TRUE(languages->actions()[1]->isChecked());
+    EXPECT_EQ(tray->menu()->actions()[0]->text().toStdString(), LangText("MENU_11", 1));
+
+    languages->actions()[0]->trigger();
+    EXPECT_EQ(CurrentLanguageId(), 1033u);
+    EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 0));
+}
+
+TEST_F(MainWindowShellTest, TheTrayMenuShowsTheProfilesTheWindowOffers) {
+    dlg->handleMessage(MSG_INIT, CODE_INIT, 0);
+    CTrayIcon* tray = dlg->trayIcon();
+    QMenu profiles;
+    profiles.addAction("Default");
+    profiles.addAction("Shooter");
+    tray->profileMenu = [&] { return &profiles; };
+    tray->prepareMenu();
+    const auto actions = tray->menu()->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions[1]->text(), "Default") << "right under Open";
+    EXPECT_EQ(actions[2]->text(), "Shooter");
+    tray->prepareMenu();
+    EXPECT_EQ(tray->menu()->actions().size(), actions.size()) << "taken afresh, not added twice";
+    tray->profileMenu = [] { return nullptr; };
+    tray->prepareMenu();
+    EXPECT_EQ(tray->menu()->actions().size(), actions.size() - 2);
+}
+
+TEST_F(MainWindowShellTest, TheWindowComesBackWhereTheUserLeftIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint left = screen.topLeft() + QPoint(40, 30);
+    dlg->move(left);
+    dlg->hideWindow();
+    EXPECT_EQ(StoredWindowPosition(), left);
+    dlg->move(screen.topLeft() + QPoint(5, 5));  // while hidden: not where the user left it
+    dlg->onCommand(CKeyvaneDlg::CMD_OPEN);
+    EXPECT_EQ(dlg->pos(), left);
+
+    // After a restart, from the settings.
+    dlg->hideWindow();
+    CKeyvaneDlg again;
+    again.OnInitHidden();
+    again.show();
+    EXPECT_EQ(again.pos(), left);
+    again.hide();
+
+    // A place off every screen (a screen that is gone) is pulled back onto one.
+    ASSERT_TRUE(StoreWindowPosition(QPoint(-5000, -4000)));
+    dlg->onCommand(CKeyvaneDlg::CMD_OPEN);
+    EXPECT_TRUE(screen.contains(dlg->pos())) << dlg->pos().x() << "," << dlg->pos().y();
+}
+
+TEST(KeepOnScreenTest, KeepsTheGripOnAScreen) {
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect window;
+        QPoint expected;
+    } cases[] = {
+        {QRect(100, 100, 800, 600), QPoint(100, 100)},     // on the first screen
+        {QRect(2000, 50, 800, 600), QPoint(2000, 50)},     // on the second
+        {QRect(1880, 10, 800, 600), QPoint(1880, 10)},     // grip across both screens
+        {QRect(-700, 100, 800, 600), QPoint(0, 100)},      // grip left of every screen
+        {QRect(3180, 900, 800, 600), QPoint(2400, 424)},   // grip off the second's edge: into it
+        {QRect(-9000, -9000, 800, 600), QPoint(0, 0)},     // far away: the first screen
+        {QRect(100, 1070, 800, 600), QPoint(100, 480)},    // grip below the first: pulled up
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeepOnScreen(c.window, screens), c.expected)
+            << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x" << c.window.height();
+    }
+}
+
+}  // namespace
+}  // namespace keyvane::test
