@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/key_captions.h"
 #include "model/key_names.h"
 #include "model/lang_text.h"
 #include "model/media_keys.h"
@@ -57,27 +58,16 @@ Shown Describe(const WorkingConfig& config, int block, int slot) {
     } else {
         s.key = KeyLabel(CodeFromSlot(static_cast<KeySlot>(slot)));
     }
-    std::string part;
     switch (e.kind) {
-        case KindKey:
-            s.target = KeyLabel(static_cast<uint16_t>(e.value));
-            part = LangText("KEY_PROMPT_SINGLE", lang) + s.target + ")";
-            break;
-        case KindPlayMacro:
-            s.target = MacroNameIn(config, e.value);
-            part = LangText("KEY_PROMPT_MACRO", lang) + s.target + ")";
-            break;
+        case KindKey: s.target = KeyLabel(static_cast<uint16_t>(e.value)); break;
+        case KindPlayMacro: s.target = MacroNameIn(config, e.value); break;
         case KindMultimedia:
             s.target = e.value < MediaKeyList.size() ? KeyLabel(MediaKeyList[e.value].code) : "";
-            part = LangText("KEY_PROMPT_MEDIA", lang) + s.target + ")";
             break;
-        case KindFunction:
-            s.target = LangText("FUNC_KEY_DESC" + std::to_string(uint64_t{e.value} + 1), lang);
-            part = LangText("KEY_PROMPT_FUNCTION", lang) + s.target + ")";
-            break;
+        case KindFunction: s.target = LangText("FUNC_KEY_DESC" + std::to_string(uint64_t{e.value} + 1), lang); break;
         default: break;
     }
-    s.caption = s.key + LangText("KEY_PROMPT_SET", lang) + part;
+    s.caption = EntryCaption(s.key, e, config.macros.records, lang);
     const StringSlot& str = config.pool.slots[index];
     if (KindHasString(e.kind) && str.byteLength != 0) {
         s.hasText = true;

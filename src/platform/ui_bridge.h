@@ -47,6 +47,10 @@ public:
     virtual void redrawKeyButtons() {}
     // Enables or disables Apply; disabling also clears the unsaved-changes mark.
     virtual void setApplyEnabled(bool /*enabled*/) {}
+    // Runs the main window's Apply and waits for it to finish.
+    virtual void applyNow() {}
+    // Rebuilds the profile menu and the profile-name button after the active profile changed.
+    virtual void rebuildProfileMenu() {}
 };
 
 // A bridge with no screens: messages return 0, boxes answer OK (or No), nothing is shown.
