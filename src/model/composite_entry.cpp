@@ -1,5 +1,6 @@
 #include "model/composite_entry.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "model/entry_edits.h"
@@ -76,6 +77,21 @@ bool WriteSlotAction(int profile, int slot, const EntryAction& action) {
     ReleaseEntryString(index);
     WriteEntryAction(Working().image->entries[index], action.kind, action.aux, action.value);
     return true;
+}
+
+std::optional<int> LoopCountFromText(std::string_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        // Long runs of digits stay at the cap instead of overflowing.
+        value = std::min<long long>(value * 10 + (text[i] - '0'), 1000);
+    }
+    if (negative || value < 1) return 1;
+    return static_cast<int>(std::min<long long>(value, 255));
 }
 
 int EditedProfile(int activeProfile) {

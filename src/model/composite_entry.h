@@ -3,6 +3,7 @@
 // key or mouse function, list items) turned into kind, aux and value, and the write itself.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/config_image.h"
@@ -62,6 +63,10 @@ EntryAction ReadSlotAction(int profile, int slot);
 // reserved word, releasing the string a launch or text entry had. False without a working image
 // or for a slot or profile out of range.
 bool WriteSlotAction(int profile, int slot, const EntryAction& action);
+
+// The loop count typed on the macro page: a decimal number, 0 and below read as 1, 256 and above
+// as 255; nothing for text that is not a decimal number (the count stays as it was).
+std::optional<int> LoopCountFromText(std::string_view text);
 
 // The profile whose block the editors change: the keyboard's active one, block 0 before one is known.
 int EditedProfile(int activeProfile);

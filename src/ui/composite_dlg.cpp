@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <algorithm>
 #include <mutex>
 
 #include "controls/png_button.h"
@@ -21,6 +20,7 @@
 #include "platform/ui_bridge.h"
 #include "ui/composite_key_page.h"
 #include "ui/composite_list_page.h"
+#include "ui/composite_macro_page.h"
 
 namespace keyvane {
 namespace {
@@ -111,6 +111,8 @@ void Keyvane_DlgComposite::buildControls() {
     RegisterControl(kHeading, heading_);
     heading_->show();
     keyPage_ = new CompositeKeyPage(this);
+    macroPage_ = new CompositeMacroPage(this);
+    macroPage_->onModified = [this] { setModified(true); };
     mediaPage_ = std::make_unique<CompositeListPage>(this, 1202, 1128, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
     functionPage_ =
         std::make_unique<CompositeListPage>(this, 1203, 1129, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
@@ -170,6 +172,7 @@ bool Keyvane_DlgComposite::OnInitDialog() {
     OpenDialog() = this;
     PlaceControl(heading_, layout(), "BUTTONINFO", "KEY_SETTING");
     keyPage_->place(layout());
+    macroPage_->place(layout());
     mediaPage_->place(layout());
     functionPage_->place(layout());
     mediaPage_->select(0);
@@ -183,6 +186,7 @@ bool Keyvane_DlgComposite::OnInitDialog() {
     button(kClear)->SetToolTipText(QString::fromStdString(LangText("COMPOSITE_PROMPT_CLEAR", lang)));
 
     opened_ = ReadSlotAction(EditedProfile(Device().activeProfile), targetSlot_);
+    macroPage_->load(opened_.kind == KindPlayMacro ? static_cast<uint16_t>(opened_.value) : 0);
     page_ = macroOnly_ ? static_cast<uint16_t>(KindPlayMacro) : opened_.kind;
     setupPage(true);
     for (int id : {kKeyPageButton, kMediaPageButton, kFunctionPageButton, kClear})
@@ -215,6 +219,7 @@ void Keyvane_DlgComposite::setupPage(bool initial) {
     }
     const bool keyPage = page_ != KindPlayMacro && page_ != KindMultimedia && page_ != KindFunction;
     keyPage_->setVisible(keyPage);
+    macroPage_->setVisible(page_ == KindPlayMacro);
     mediaPage_->setVisible(page_ == KindMultimedia);
     functionPage_->setVisible(page_ == KindFunction);
     assignImages();
@@ -255,6 +260,7 @@ void Keyvane_DlgComposite::setModified(bool on) {
 
 void Keyvane_DlgComposite::Apply() {
     const int profile = EditedProfile(Device().activeProfile);
+    macroPage_->store();
     // An entry of a kind the dialog has no page for (disabled, launch, stop, text) keeps its
     // action and its string until the user picks a page.
     if (IsCompositeKind(page_)) {
@@ -265,20 +271,8 @@ void Keyvane_DlgComposite::Apply() {
         choice.mouseItem = keyPage_->mouseItem();
         choice.mediaItem = mediaPage_->selected();
         choice.functionItem = functionPage_->selected();
-        if (page_ == KindPlayMacro) {
-            // Until the macro page edits it: the macro the entry plays, else the first one.
-            std::lock_guard lock(workingLock);
-            const auto& records = Working().macros.records;
-            const bool playing = opened_.kind == KindPlayMacro &&
-                                 std::any_of(records.begin(), records.end(),
-                                             [this](const MacroRecord& r) { return r.id == opened_.value; });
-            if (playing) {
-                choice.macroId = static_cast<uint16_t>(opened_.value);
-                choice.loops = opened_.aux;
-            } else {
-                choice.macroId = records.empty() ? 0 : records.front().id;
-            }
-        }
+        choice.macroId = macroPage_->selectedId();
+        choice.loops = static_cast<uint16_t>(macroPage_->loops());
         WriteSlotAction(profile, targetSlot_, BuildCompositeEntry(targetSlot_, choice));
     }
     setModified(false);
@@ -322,6 +316,7 @@ void Keyvane_DlgComposite::applyLanguage(int index) {
     button(kApply)->setText(text("PROFILE_APPLY"));
     heading_->setText(text(macroOnly_ ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
     keyPage_->applyLanguage(index);
+    macroPage_->applyLanguage(index);
     mediaPage_->setTexts(text("MEDIA_EDIT_TISHI"), MediaListItems());
     functionPage_->setTexts(text("FUNCTION_TISHI"), FunctionListItems(index));
 }

@@ -18,6 +18,7 @@ namespace keyvane {
 class CPngButton;
 class CompositeKeyPage;
 class CompositeListPage;
+class CompositeMacroPage;
 
 // The main window's control that opens the dialog for macros only: its macro-edit button. (The
 // G9 button's own id opens G9 like any other G key.)
@@ -74,6 +75,7 @@ class Keyvane_DlgComposite : public CBaseDialog {
     bool built_ = false;
 
     CompositeKeyPage* keyPage_ = nullptr;
+    CompositeMacroPage* macroPage_ = nullptr;
     std::unique_ptr<CompositeListPage> mediaPage_;
     std::unique_ptr<CompositeListPage> functionPage_;
     QLabel* heading_ = nullptr;

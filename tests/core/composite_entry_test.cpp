@@ -32,6 +32,14 @@ TEST(CompositeEntry, ChoicesBecomeEntryActions) {
     for (const Case& c : cases) EXPECT_EQ(BuildCompositeEntry(c.slot, c.choice), c.expected) << c.what;
 }
 
+TEST(CompositeEntry, LoopCountTextIsCorrectedIntoRange) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"7", 7},   {"255", 255}, {"256", 255}, {"99999999999999999999", 255}, {"0", 1}, {"-4", 1},
+        {"", std::nullopt}, {"12a", std::nullopt}, {"-", std::nullopt}, {"0x10", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(LoopCountFromText(text), expected) << text;
+}
+
 TEST(DialogPlacement, BesideTheButtonWhereItFits) {
     const PlaceRect screen{0, 0, 1000, 800};
     struct Case {

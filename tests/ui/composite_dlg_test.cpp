@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <mutex>
 
@@ -15,8 +16,10 @@
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/key_button_map.h"
+#include "model/macro_records.h"
 #include "model/working_config.h"
 #include "ui/composite_dlg.h"
+#include "controls/png_button.h"
 #include "ui/composite_key_page.h"
 
 namespace keyvane::test {
@@ -181,6 +184,63 @@ TEST_F(CompositeDialogTest, ClearGivesTheFactoryActionAndCancelChangesNothing) {
     EXPECT_EQ(entry(slot).kind, KindDefault);
     EXPECT_EQ(entry(slot).value, 0u);
     EXPECT_EQ(entry(slot).colourFlag, 1u);
+}
+
+TEST_F(CompositeDialogTest, MacroPagePlaysTheChosenMacroWithTheTypedLoopCount) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        Working().macros.records = {NewMacro(std::string_view("first"), 3), NewMacro(std::string_view("second"), 7)};
+        Working().macros.records[1].cycles = 2;
+        WriteEntryAction(entry(slot), KindPlayMacro, 2, 7);
+    }
+    open(slot, ControlOfCode(kKeyB));
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    auto* list = static_cast<QComboBox*>(composite->Control(1126));
+    auto* loops = static_cast<QLineEdit*>(composite->Control(1125));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->currentText(), QStringLiteral("second"));
+    EXPECT_EQ(loops->text(), QStringLiteral("2"));
+    loops->setFocus();
+    loops->selectAll();
+    QTest::keyClicks(loops, QStringLiteral("300"));
+    EXPECT_EQ(loops->text(), QStringLiteral("255"));
+    QTest::keyClicks(loops, QStringLiteral("x"));
+    EXPECT_EQ(loops->text(), QStringLiteral("255")) << "not a number: the count stays";
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindPlayMacro);
+    EXPECT_EQ(entry(slot).value, 7u);
+    EXPECT_EQ(entry(slot).aux, 255);
+    EXPECT_EQ(Working().macros.records[1].cycles, 255);
+    EXPECT_EQ(Working().macros.records[0].cycles, 1) << "the other macro is untouched";
+}
+
+TEST_F(CompositeDialogTest, MacroPageWithoutMacrosGivesTheFactoryAction) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        Working().macros.records.clear();
+        WriteEntryAction(entry(slot), KindKey, 0, kKeyA);
+    }
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1029);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindDefault);
+}
+
+TEST_F(CompositeDialogTest, MacroOnlyModeOpensCentredOnTheMacroPage) {
+    open(kGSlotBankA + 8, MacroOnlyControlId);
+    EXPECT_EQ(composite->page(), KindPlayMacro);
+    EXPECT_TRUE(composite->Control(1126)->isVisible());
+    for (int id : {1028, 1030, 1031, 1032}) {
+        EXPECT_FALSE(composite->Control(id)->isEnabled()) << id;
+        EXPECT_TRUE(composite->button(id)->text().isEmpty()) << id;
+    }
+    EXPECT_TRUE(composite->Control(1029)->isEnabled());
+    const QRect screen = composite->screen()->geometry();
+    EXPECT_EQ(composite->geometry().center(), screen.center());
 }
 
 TEST_F(CompositeDialogTest, EnterAndEscapeDoNotCloseAndExitClosesAsCancel) {
