@@ -160,7 +160,13 @@ const SkinImageSet& Keyvane_DlgComposite::pageImages() const {
 
 void Keyvane_DlgComposite::assignImages() {
     const SkinImageSet& set = pageImages();
-    for (const SkinButton& b : kButtons) PlaceImageButton(button(b.id), layout(), "BUTTONINFO", b.skinKey, set);
+    for (const SkinButton& b : kButtons) {
+        const bool pageButton = b.id >= kKeyPageButton && b.id <= kFunctionPageButton;
+        // The page buttons show the page in force with their pressed picture.
+        PlaceImageButton(button(b.id), layout(), "BUTTONINFO", b.skinKey, set.slot(kSlotNormal), set.slot(kSlotHover),
+                         set.slot(kSlotPressed), set.slot(kSlotDisabled),
+                         pageButton ? set.slot(kSlotPressed) : set.slot(kSlotChecked));
+    }
 }
 
 bool Keyvane_DlgComposite::OnInitDialog() {
