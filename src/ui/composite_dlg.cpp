@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <mutex>
 
+#include "app/keyvane_dlg.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "device/device_state.h"
@@ -349,6 +350,11 @@ void Keyvane_DlgComposite::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+            event->accept();
+            return;
+        case Qt::Key_F1:
+            // Help; on the single-key page F1 is captured as a key before it gets here.
+            if (auto* main = dynamic_cast<CKeyvaneDlg*>(owner_.data())) main->onHelp();
             event->accept();
             return;
         default:

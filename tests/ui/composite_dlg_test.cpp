@@ -106,6 +106,37 @@ TEST_F(CompositeDialogTest, CapturedKeyIsWrittenKeepingTheColourFlagAndGrabEndsW
     EXPECT_EQ(entry(slot).reserved, 0xA5A5u);
 }
 
+TEST_F(CompositeDialogTest, PrintScreenIsTakenOnItsRelease) {
+    open(SlotFromCode(kKeyB), ControlOfCode(kKeyB));
+    EXPECT_TRUE(key(QEvent::KeyPress, KEY_SYSRQ, 0xFF61));
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0u);
+    EXPECT_TRUE(key(QEvent::KeyRelease, KEY_SYSRQ, 0xFF61));
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0x137u);
+}
+
+TEST_F(CompositeDialogTest, LaunchEntryKeepsItsProgramUnlessAnotherPageIsChosen) {
+    const int slot = SlotFromCode(kKeyB);
+    const uint16_t index = EntryIndex(profile(), slot);
+    {
+        std::lock_guard lock(workingLock);
+        WriteEntryAction(entry(slot), KindLaunchProgram, 0, 0);
+        ASSERT_TRUE(SetEntryString(index, std::string_view("/usr/bin/true")));
+    }
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1);
+    {
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(entry(slot).kind, KindLaunchProgram);
+        EXPECT_EQ(EntryString(index), "/usr/bin/true");
+    }
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1031);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindFunction);
+    EXPECT_EQ(EntryString(index), "");
+}
+
 TEST_F(CompositeDialogTest, MediaKeysPassAndMouseModeTakesOnlyTheWindowsKeys) {
     const int slot = SlotFromCode(kKeyB);
     open(slot, ControlOfCode(kKeyB));
