@@ -32,6 +32,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/key_buttons.h"
 #include "ui/about_dlg.h"
+#include "ui/composite_dlg.h"
 #include "ui/main_indicators.h"
 
 namespace keyvane {
@@ -317,6 +318,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     if (trayIcon_) trayIcon_->setToolTip(text("KEYBOARD_TRAY_DESC"));
     if (lighting_) lighting_->ApplyLanguage(index);
+    if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
     updateSwitchCaption();
 }
 
@@ -369,6 +371,7 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
 
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
+    CloseCompositeDialog();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

@@ -144,3 +144,11 @@ void QtUiBridge::hideMainWindow() {
 }
 
 }  // namespace keyvane
+
+namespace keyvane {
+
+void QtUiBridge::configurationChanged() {
+    runOnUiThread([hub = hub_] { hub->ConfigurationChanged(); });
+}
+
+}  // namespace keyvane

@@ -28,6 +28,7 @@ public:
     void showGBank(int bank) override;
     void hideMainWindow() override;
     void setApplyEnabled(bool enabled) override;
+    void configurationChanged() override;
     void redrawKeyButtons() override;
     void applyNow() override;
     void rebuildProfileMenu() override;

@@ -51,6 +51,8 @@ public:
     virtual void applyNow() {}
     // Rebuilds the profile menu and the profile-name button after the active profile changed.
     virtual void rebuildProfileMenu() {}
+    // An editor changed the working configuration (the main window enables its Apply).
+    virtual void configurationChanged() {}
 };
 
 // A bridge with no screens: messages return 0, boxes answer OK (or No), nothing is shown.

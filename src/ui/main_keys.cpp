@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/window_messages.h"
 #include "ui/busy_indicator.h"
+#include "ui/composite_dlg.h"
 #include "ui/key_buttons.h"
 #include "ui/lighting_panel.h"
 
@@ -105,6 +106,7 @@ void CKeyvaneDlg::OpenKeyEditor(int id) {
     // The macro button opens the editor of G9 in macro-only mode.
     const int editorButton = id == MacroButtonControlId ? GButtonControlIds.back() : id;
     AutomationLog("keyeditor slot " + std::to_string(place->slot) + " button " + std::to_string(editorButton));
+    OpenCompositeDialog(this, place->slot, id);
 }
 
 void CKeyvaneDlg::ToggleColourMode() {
@@ -127,9 +129,8 @@ void CKeyvaneDlg::ApplyNow() {
     }
     busy_->end();
     if (!pending) return;
+    // A keyboard that did not keep the configuration has been told by the upload itself.
     AutomationLog("apply " + std::to_string(result.save) + " " + std::to_string(result.upload));
-    if (result.upload == ResultNotKept)
-        bridge_->messageBox(LangText("MAIN_APPLY_NOT_KEPT", CurrentLanguageIndex()), "", {});
 }
 
 void CKeyvaneDlg::RestoreDefaults() {

@@ -1,4 +1,5 @@
 // The main window's key buttons, Switch, Apply, Restore defaults, Backup and Restore.
+#include <QTimer>
 #include <filesystem>
 
 #include "controls/png_button.h"
@@ -9,6 +10,7 @@
 #include "model/key_captions.h"
 #include "model/profile_store.h"
 #include "ui/busy_indicator.h"
+#include "ui/composite_dlg.h"
 #include "ui/key_buttons.h"
 
 namespace keyvane::test {
@@ -65,6 +67,11 @@ TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
 }
 
 TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
+    // Each click opens the key editor modally; it is cancelled as soon as it runs.
+    auto click = [this](int id) {
+        QTimer::singleShot(0, [] { CloseCompositeDialog(); });
+        this->click(id);
+    };
     click(1058);  // A
     EXPECT_NE(logged().find("keyeditor slot 30 button 1058\n"), std::string::npos) << logged();
     SetGBank(1);
@@ -184,11 +191,13 @@ TEST_F(MainKeysTest, FailedApplyLeavesApplyEnabled) {
 }
 
 TEST_F(MainKeysTest, AConfigurationTheKeyboardDidNotKeepIsReported) {
-    SetUploadFunction([](bool) { return ResultNotKept; });
+    // The keyboard stores one byte of the upload wrong and answers as if all were well.
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().CorruptWrites(1); });
     reassignA(0);
+    boxes.clear();
     click(1006);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), text("MAIN_APPLY_NOT_KEPT"));
+    ASSERT_EQ(boxes.size(), 1u) << "the upload says so, once";
+    EXPECT_EQ(boxes.back(), text("EXTRA_CONFIG_NOT_KEPT"));
     EXPECT_TRUE(enabled(1006));
 }
 

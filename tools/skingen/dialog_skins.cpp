@@ -209,9 +209,17 @@ bool GenerateCompositeSkin(const QString& skins) {
               QStringLiteral("macro name caption (1200)"));
     AddPlaced(s, QStringLiteral("FUNC_MACRO_LIST"), QRect(200, 112, 280, 26),
               QStringLiteral("macros (1126)"));
-    AddButton(s, QStringLiteral("FUNC_MACRO_ADD"), QRect(490, 111, 30, 28), IconFace(QStringLiteral("add")));
+    // The macro page's buttons are drawn only in the macro pictures: the other pages cut their
+    // panel from the same area.
+    auto onMacroPage = [page](Face face) -> Face {
+        return [page, face](QPainter& p, const QRect& r, Look look) {
+            if (*page == kMacroPage || *page == kMacroRecording) face(p, r, look);
+        };
+    };
+    AddButton(s, QStringLiteral("FUNC_MACRO_ADD"), QRect(490, 111, 30, 28),
+              onMacroPage(IconFace(QStringLiteral("add"))));
     AddButton(s, QStringLiteral("FUNC_MACRO_DELETE"), QRect(524, 111, 30, 28),
-              IconFace(QStringLiteral("delete")));
+              onMacroPage(IconFace(QStringLiteral("delete"))));
     AddPlaced(s, QStringLiteral("FUNC_MACRO_LIST2"), QRect(40, 148, 514, 206),
               QStringLiteral("actions (1019)"));
     const char* moves[][2] = {{"FUNC_MACRO_UP_TOP", "top"},     {"FUNC_MACRO_UP", "up"},
@@ -219,15 +227,15 @@ bool GenerateCompositeSkin(const QString& skins) {
                               {"FUNC_MACRO_DELETE2", "delete"}, {"FUNC_MACRO_CLEAR", "clear"}};
     for (int i = 0; i < 6; ++i) {
         AddButton(s, QString::fromLatin1(moves[i][0]), QRect(566, 148 + i * 34 + (i >= 4 ? 10 : 0), 40, 30),
-                  IconFace(QString::fromLatin1(moves[i][1])));
+                  onMacroPage(IconFace(QString::fromLatin1(moves[i][1]))));
     }
     AddButton(
         s, QStringLiteral("FUNC_MACRO_RECORD"), QRect(40, 384, 140, 34),
-        [](QPainter& p, const QRect& r, Look look) {
+        onMacroPage([](QPainter& p, const QRect& r, Look look) {
             PaintPill(p, r, look);
             PaintSymbol(p, QRect(r.left() + 4, r.top(), r.height(), r.height()), QStringLiteral("record"),
                         Qt::red);
-        },
+        }),
         QStringLiteral("record (1020); caption from the language file"));
     AddPlaced(s, QStringLiteral("FUNC_MACRO_RECORD_DELAY"), QRect(196, 392, 18, 18),
               QStringLiteral("record delays (1027)"));

@@ -1,0 +1,161 @@
+#include "ui/composite_key_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "controls/base_dialog.h"
+#include "controls/qt_key_event.h"
+#include "controls/skin_placement.h"
+#include "model/composite_entry.h"
+#include "model/key_names.h"
+#include "model/lang_text.h"
+#include "model/media_keys.h"
+
+namespace keyvane {
+namespace {
+
+// The keys the desktop keeps for itself unless the keyboard is grabbed; taken on their press and
+// their release, in either mode.
+constexpr bool IsWindowsKey(KeyCode code) { return code == 0x15B || code == 0x15C || code == 0x15D; }
+// Print Screen reports only its release.
+constexpr KeyCode kPrintScreen = 0x137;
+
+}  // namespace
+
+CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
+    : QObject(dlg),
+      dlg_(dlg),
+      edit_(new QLineEdit(dlg)),
+      kb_(new QCheckBox(dlg)),
+      mou_(new QCheckBox(dlg)),
+      kbLabel_(new QLabel(dlg)),
+      mouLabel_(new QLabel(dlg)),
+      hint_(new QLabel(dlg)),
+      mouse_(new QComboBox(dlg)) {
+    edit_->setReadOnly(true);
+    dlg->RegisterControl(1127, edit_);
+    dlg->RegisterControl(1185, kb_);
+    dlg->RegisterControl(1186, mou_);
+    dlg->RegisterControl(1134, kbLabel_);
+    dlg->RegisterControl(1135, mouLabel_);
+    dlg->RegisterControl(1201, hint_);
+    dlg->RegisterControl(1187, mouse_);
+    for (QLabel* label : {kbLabel_, mouLabel_, hint_}) label->setStyleSheet(QStringLiteral("color:#E4E4E4;background:transparent"));
+    for (int i = 0; i < MouseFunctionCount; ++i) mouse_->addItem(QString());
+    connect(kb_, &QCheckBox::clicked, this, [this] {
+        setMouseMode(false);
+        if (onModeChosen) onModeChosen();
+    });
+    connect(mou_, &QCheckBox::clicked, this, [this] {
+        setMouseMode(true);
+        if (onModeChosen) onModeChosen();
+    });
+}
+
+CompositeKeyPage::~CompositeKeyPage() { stopCapture(); }
+
+void CompositeKeyPage::place(const CIniFile& layout) {
+    PlaceControl(edit_, layout, "BUTTONINFO", "FUNC_KEY_INPUT");
+    PlaceControl(kb_, layout, "BUTTONINFO", "FUNC_KEY_RADIO_KB");
+    PlaceControl(kbLabel_, layout, "BUTTONINFO", "FUNC_KEY_RADIO_KB_STATIC");
+    PlaceControl(mou_, layout, "BUTTONINFO", "FUNC_KEY_RADIO_MOU");
+    PlaceControl(mouLabel_, layout, "BUTTONINFO", "FUNC_KEY_RADIO_MOU_STATIC");
+    PlaceControl(mouse_, layout, "BUTTONINFO", "FUNC_KEY_COMBO_MOU");
+    PlaceControl(hint_, layout, "BUTTONINFO", "TISHI_SINGLE_STATIC");
+}
+
+void CompositeKeyPage::applyLanguage(int lang) {
+    auto text = [lang](std::string_view key) { return QString::fromStdString(LangText(key, lang)); };
+    kbLabel_->setText(text("IDS_MACRO_KB_KEY"));
+    mouLabel_->setText(text("IDS_MACRO_MOU_KEY"));
+    hint_->setText(text("SINGLE_STATIC"));
+    for (int i = 0; i < MouseFunctionCount; ++i) mouse_->setItemText(i, text(MouseFunctionTextKeys[i]));
+    if (captured_ != 0 && !mouseMode()) edit_->setText(QString::fromStdString(KeyName(captured_)));
+}
+
+void CompositeKeyPage::setVisible(bool visible) {
+    for (QWidget* w : std::initializer_list<QWidget*>{edit_, kb_, mou_, kbLabel_, mouLabel_, mouse_}) w->setVisible(visible);
+    hint_->setVisible(visible && !hintHidden_);
+}
+
+void CompositeKeyPage::show(KeyCode code) {
+    captured_ = code;
+    const int item = MouseItemOfCode(code);
+    if (item >= 0) {
+        mouse_->setCurrentIndex(item);
+        edit_->clear();
+        setMouseMode(true);
+        return;
+    }
+    edit_->setText(code ? QString::fromStdString(KeyName(code)) : QString());
+    setMouseMode(false);
+}
+
+void CompositeKeyPage::setMouseMode(bool mouse) {
+    edit_->setEnabled(!mouse);
+    mouse_->setEnabled(mouse);
+    kb_->setChecked(!mouse);
+    mou_->setChecked(mouse);
+}
+
+bool CompositeKeyPage::mouseMode() const { return mou_->isChecked(); }
+
+int CompositeKeyPage::mouseItem() const { return mouse_->currentIndex(); }
+
+void CompositeKeyPage::clearKey() {
+    captured_ = 0;
+    edit_->clear();
+    setMouseMode(false);
+}
+
+void CompositeKeyPage::startCapture() {
+    if (capturing_) return;
+    capturing_ = true;
+    tracker_.Reset();
+    SetDetectableAutoRepeat(true);
+    qApp->installEventFilter(this);
+    dlg_->grabKeyboard();
+}
+
+void CompositeKeyPage::stopCapture() {
+    if (!capturing_) return;
+    capturing_ = false;
+    if (qApp) qApp->removeEventFilter(this);
+    dlg_->releaseKeyboard();
+    SetDetectableAutoRepeat(false);
+}
+
+bool CompositeKeyPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    // Only keys meant for this dialog: a grab sends them all here.
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dlg_) return false;
+    return handleKey(static_cast<QKeyEvent*>(event));
+}
+
+bool CompositeKeyPage::handleKey(QKeyEvent* event) {
+    // Keys the program does not know and media keys go on untouched. This is decided without
+    // the tracker: an event that goes on is offered again to the widget's parents.
+    const KeyMessage plain = KeyMessageFromQt(*event);
+    if (plain.code == 0 || IsMediaKey(plain.code)) return false;
+    const KeyMessage msg = tracker_.Translate(NativeKeyEventFromQt(*event));
+    if (IsWindowsKey(msg.code)) {
+        take(msg.code);
+    } else if (!mouseMode()) {
+        const bool firstPress = msg.reported && !msg.release && !msg.autoRepeat;
+        const bool printScreenRelease = msg.reported && msg.release && msg.code == kPrintScreen;
+        if (firstPress || printScreenRelease) take(msg.code);
+    }
+    return true;
+}
+
+void CompositeKeyPage::take(KeyCode code) {
+    captured_ = code;
+    edit_->setText(QString::fromStdString(KeyName(code)));
+    if (onCaptured) onCaptured(code);
+}
+
+}  // namespace keyvane

@@ -1,0 +1,302 @@
+// The composite key dialog opened from the real main window, offscreen: keys captured from Qt key
+// events with real X11 keycodes, pages chosen by clicks, and what Apply, Clear and Cancel leave in
+// the working configuration.
+#include <linux/input-event-codes.h>
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <mutex>
+
+#include "device/device_state.h"
+#include "main_window_fixture.h"
+#include "model/composite_entry.h"
+#include "model/edit_state.h"
+#include "model/entry_edits.h"
+#include "model/key_button_map.h"
+#include "model/macro_records.h"
+#include "model/working_config.h"
+#include "ui/composite_dlg.h"
+#include "controls/png_button.h"
+#include "ui/composite_key_page.h"
+
+namespace keyvane::test {
+namespace {
+
+class CompositeDialogTest : public MainWindowTest {
+  protected:
+    void TearDown() override {
+        composite.reset();
+        MainWindowTest::TearDown();
+    }
+
+    static int ControlOfCode(KeyCode code) {
+        for (const KeyButton& k : KeyButtonMap)
+            if (k.code == code) return k.controlId;
+        return 0;
+    }
+    int profile() const { return EditedProfile(Device().activeProfile); }
+    KeyEntry& entry(int slot) { return Working().image->entries[EntryIndex(profile(), slot)]; }
+
+    // Opens the dialog, non-modally, beside the owner's control.
+    void open(int slot, int controlId) {
+        composite = std::make_unique<Keyvane_DlgComposite>(dlg.get());
+        composite->SetTarget(slot, controlId);
+        composite->show();
+        QApplication::processEvents();
+    }
+    void clickIn(int id) {
+        QWidget* w = composite->Control(id);
+        ASSERT_NE(w, nullptr) << "no control " << id;
+        ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "control " << id << " cannot be clicked";
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        QApplication::processEvents();
+    }
+    // A key event as the X server gives it, sent where the keyboard goes.
+    static bool key(QEvent::Type type, quint32 evdev, quint32 keysym, bool repeat = false) {
+        QKeyEvent event(type, 0, Qt::NoModifier, evdev + 8, keysym, 0, QString(), repeat);
+        QWidget* target = QWidget::keyboardGrabber() ? QWidget::keyboardGrabber() : QApplication::focusWidget();
+        if (!target) return false;
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    }
+    QString keyEditText() const { return static_cast<QLineEdit*>(composite->Control(1127))->text(); }
+
+    std::unique_ptr<Keyvane_DlgComposite> composite;
+};
+
+constexpr KeyCode kKeyB = 0x030, kKeyA = 0x01E;
+
+TEST_F(CompositeDialogTest, CapturedKeyIsWrittenKeepingTheColourFlagAndGrabEndsWithTheDialog) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        entry(slot).colourFlag = 1;
+        entry(slot).reserved = 0xA5A5;
+    }
+    open(slot, ControlOfCode(kKeyB));
+    EXPECT_EQ(Edits().compositeOpenCount.load(), 1);
+    EXPECT_EQ(QWidget::keyboardGrabber(), composite.get());
+    EXPECT_FALSE(composite->Control(1015)->isEnabled());
+
+    // The first press is taken and enables Apply; once applied, the key's repeats and its
+    // release are swallowed without taking anything again.
+    EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a'));
+    EXPECT_EQ(composite->keyPage()->capturedCode(), kKeyA);
+    EXPECT_FALSE(keyEditText().isEmpty());
+    EXPECT_TRUE(composite->Control(1015)->isEnabled());
+    clickIn(1015);
+    EXPECT_FALSE(composite->Control(1015)->isEnabled());
+    EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a', true));
+    EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a'));  // a repeat the X server did not mark
+    EXPECT_TRUE(key(QEvent::KeyRelease, KEY_A, 'a'));
+    EXPECT_FALSE(composite->Control(1015)->isEnabled());
+
+    clickIn(1);
+    EXPECT_EQ(composite->result(), QDialog::Accepted);
+    EXPECT_EQ(Edits().compositeOpenCount.load(), 0);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindKey);
+    EXPECT_EQ(entry(slot).value, kKeyA);
+    EXPECT_EQ(entry(slot).aux, 0);
+    EXPECT_EQ(entry(slot).colourFlag, 1u);
+    EXPECT_EQ(entry(slot).reserved, 0xA5A5u);
+}
+
+TEST_F(CompositeDialogTest, PrintScreenIsTakenOnItsRelease) {
+    open(SlotFromCode(kKeyB), ControlOfCode(kKeyB));
+    EXPECT_TRUE(key(QEvent::KeyPress, KEY_SYSRQ, 0xFF61));
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0u);
+    EXPECT_TRUE(key(QEvent::KeyRelease, KEY_SYSRQ, 0xFF61));
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0x137u);
+}
+
+TEST_F(CompositeDialogTest, LaunchEntryKeepsItsProgramUnlessAnotherPageIsChosen) {
+    const int slot = SlotFromCode(kKeyB);
+    const uint16_t index = EntryIndex(profile(), slot);
+    {
+        std::lock_guard lock(workingLock);
+        WriteEntryAction(entry(slot), KindLaunchProgram, 0, 0);
+        ASSERT_TRUE(SetEntryString(index, std::string_view("/usr/bin/true")));
+    }
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1);
+    {
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(entry(slot).kind, KindLaunchProgram);
+        EXPECT_EQ(EntryString(index), "/usr/bin/true");
+    }
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1031);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindFunction);
+    EXPECT_EQ(EntryString(index), "");
+}
+
+TEST_F(CompositeDialogTest, MediaKeysPassAndMouseModeTakesOnlyTheWindowsKeys) {
+    const int slot = SlotFromCode(kKeyB);
+    open(slot, ControlOfCode(kKeyB));
+    EXPECT_FALSE(key(QEvent::KeyPress, KEY_MUTE, 0x1008FF12)) << "a media key goes on to the desktop";
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0u);
+
+    clickIn(1186);  // MOU
+    EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a')) << "swallowed";
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0u);
+    key(QEvent::KeyPress, KEY_LEFTMETA, 0xFFEB);
+    EXPECT_EQ(composite->keyPage()->capturedCode(), 0x15Bu);
+
+    static_cast<QComboBox*>(composite->Control(1187))->setCurrentIndex(1);
+    clickIn(1015);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindKey);
+    EXPECT_EQ(entry(slot).value, 0x172u);
+}
+
+TEST_F(CompositeDialogTest, MouseEntryOpensInMouseModeAndOkWritesItAgain) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        WriteEntryAction(entry(slot), KindKey, 0, 0x172);
+    }
+    open(slot, ControlOfCode(kKeyB));
+    EXPECT_FALSE(composite->Control(1127)->isEnabled());
+    EXPECT_TRUE(composite->Control(1187)->isEnabled());
+    EXPECT_EQ(static_cast<QComboBox*>(composite->Control(1187))->currentIndex(), 1);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindKey);
+    EXPECT_EQ(entry(slot).value, 0x172u);
+}
+
+TEST_F(CompositeDialogTest, GKeyOnTheMultimediaPageCarriesItsGIdentifier) {
+    const int slot = kGSlotBankB + 2;  // G3 of bank B
+    open(slot, GButtonControlIds[2]);
+    clickIn(1030);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << "no capture off the single-key page";
+    EXPECT_TRUE(composite->Control(1128)->isVisible());
+    EXPECT_FALSE(composite->Control(1127)->isVisible());
+    static_cast<QComboBox*>(composite->Control(1128))->setCurrentIndex(7);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindMultimedia);
+    EXPECT_EQ(entry(slot).aux, 0x1303);
+    EXPECT_EQ(entry(slot).value, 7u);
+}
+
+TEST_F(CompositeDialogTest, ClearGivesTheFactoryActionAndCancelChangesNothing) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        WriteEntryAction(entry(slot), KindFunction, 0, 4);
+        entry(slot).colourFlag = 1;
+    }
+    open(slot, ControlOfCode(kKeyB));
+    EXPECT_TRUE(composite->Control(1129)->isVisible());
+    clickIn(1032);
+    EXPECT_EQ(composite->page(), KindDefault);
+    key(QEvent::KeyPress, KEY_A, 'a');
+    clickIn(2);  // Cancel
+    EXPECT_EQ(Edits().compositeOpenCount.load(), 0);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    {
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(entry(slot).kind, KindFunction);
+        EXPECT_EQ(entry(slot).value, 4u);
+    }
+
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1032);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindDefault);
+    EXPECT_EQ(entry(slot).value, 0u);
+    EXPECT_EQ(entry(slot).colourFlag, 1u);
+}
+
+TEST_F(CompositeDialogTest, MacroPagePlaysTheChosenMacroWithTheTypedLoopCount) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        Working().macros.records = {NewMacro(std::string_view("first"), 3), NewMacro(std::string_view("second"), 7)};
+        Working().macros.records[1].cycles = 2;
+        WriteEntryAction(entry(slot), KindPlayMacro, 2, 7);
+    }
+    open(slot, ControlOfCode(kKeyB));
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    auto* list = static_cast<QComboBox*>(composite->Control(1126));
+    auto* loops = static_cast<QLineEdit*>(composite->Control(1125));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->currentText(), QStringLiteral("second"));
+    EXPECT_EQ(loops->text(), QStringLiteral("2"));
+    loops->setFocus();
+    loops->selectAll();
+    QTest::keyClicks(loops, QStringLiteral("300"));
+    EXPECT_EQ(loops->text(), QStringLiteral("255"));
+    QTest::keyClicks(loops, QStringLiteral("x"));
+    EXPECT_EQ(loops->text(), QStringLiteral("255")) << "not a number: the count stays";
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindPlayMacro);
+    EXPECT_EQ(entry(slot).value, 7u);
+    EXPECT_EQ(entry(slot).aux, 255);
+    EXPECT_EQ(Working().macros.records[1].cycles, 255);
+    EXPECT_EQ(Working().macros.records[0].cycles, 1) << "the other macro is untouched";
+}
+
+TEST_F(CompositeDialogTest, MacroPageWithoutMacrosGivesTheFactoryAction) {
+    const int slot = SlotFromCode(kKeyB);
+    {
+        std::lock_guard lock(workingLock);
+        Working().macros.records.clear();
+        WriteEntryAction(entry(slot), KindKey, 0, kKeyA);
+    }
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1029);
+    clickIn(1);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindDefault);
+}
+
+TEST_F(CompositeDialogTest, MacroOnlyModeOpensCentredOnTheMacroPage) {
+    open(kGSlotBankA + 8, MacroOnlyControlId);
+    EXPECT_EQ(composite->page(), KindPlayMacro);
+    EXPECT_TRUE(composite->Control(1126)->isVisible());
+    for (int id : {1028, 1030, 1031, 1032}) {
+        EXPECT_FALSE(composite->Control(id)->isEnabled()) << id;
+        EXPECT_TRUE(composite->button(id)->text().isEmpty()) << id;
+    }
+    EXPECT_TRUE(composite->Control(1029)->isEnabled());
+    const QRect screen = composite->screen()->geometry();
+    EXPECT_EQ(composite->geometry().center(), screen.center());
+}
+
+TEST_F(CompositeDialogTest, EnterAndEscapeDoNotCloseAndExitClosesAsCancel) {
+    const int slot = SlotFromCode(kKeyB);
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        Keyvane_DlgComposite* open = OpenCompositeDialogInstance();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(Edits().compositeOpenCount.load(), 1);
+        // Off the capture page the keys reach the dialog itself.
+        QWidget* media = open->Control(1030);
+        QTest::mouseClick(media, Qt::LeftButton, {}, media->rect().center());
+        QTest::keyClick(open, Qt::Key_Escape);
+        QTest::keyClick(open, Qt::Key_Return);
+        stayedOpen = open->isVisible();
+        CloseCompositeDialog();
+    });
+    const int result = OpenCompositeDialog(dlg.get(), slot, ControlOfCode(kKeyB));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(Edits().compositeOpenCount.load(), 0);
+    EXPECT_EQ(OpenCompositeDialogInstance(), nullptr);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(entry(slot).kind, KindDefault);
+}
+
+}  // namespace
+}  // namespace keyvane::test
