@@ -1,9 +1,11 @@
 // keyvane-ctl's keyboard commands as a process, through libUsbGate.so, against keyvane-vkbd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "model/profile_file.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "vkbd_process.h"
@@ -35,7 +37,7 @@ protected:
 };
 
 TEST_F(CtlKeyboard, ProfileReadAndWrite) {
-    fs::create_directories(folder / "virtual");
+    MakePrivateFolder(folder / "virtual");
     EXPECT_EQ(ctl({"profile"}).exitCode, 1);  // no keyboard
 
     VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
@@ -58,6 +60,28 @@ TEST_F(CtlKeyboard, ProfileReadAndWrite) {
     // Open, one macro memory packet, three tables of six packets, close.
     EXPECT_GE(keyboard.CommandsReceived() - before, 21);
     EXPECT_EQ(ctl({"write", (folder / "missing.fwc").string()}).exitCode, 2);
+}
+
+// The keyboard's default key table has no Enter: writing a file that reassigns Enter says so,
+// and writes the rest.
+TEST_F(CtlKeyboard, WriteWarnsOfAssignmentsTheKeyboardCannotHold) {
+    WorkingConfig config;
+    config.image = std::make_unique<ConfigImage>();
+    BuildDefaultImage(*config.image);
+    config.image->entries[EntryIndex(0, 0x1C)] = {KindKey, 0, 0x1E, 0, 0};  // Enter -> A
+    config.image->entries[EntryIndex(0, 0x1E)] = {KindKey, 0, 0x30, 0, 0};  // A -> B
+    std::string bytes;
+    ASSERT_TRUE(EncodeProfileFile(config, bytes));
+    const fs::path file = folder / "enter.fwc";
+    WriteBytes(file, bytes);
+
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+    const fs::path err = folder / "stderr";
+    EXPECT_EQ(RunToEnd({KEYVANE_CTL, "write", file.string()}, folder / "stdout", err), 0);
+    const std::string warnings = ReadBytes(err);
+    EXPECT_EQ(warnings.find("keyvane-ctl: Warning: profile block 0, Enter – reassigned (key: A): "), 0u) << warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
 }
 
 }  // namespace
