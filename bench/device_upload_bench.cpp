@@ -67,6 +67,7 @@ void InstallWorkingConfig() {
 void BM_FullUpload(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / ("keyvane-upload-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "virtual");
+    fs::permissions(folder / "virtual", fs::perms::owner_all, fs::perm_options::replace);
     setenv("USBGATE_BACKENDS", "virtual", 1);
     setenv("USBGATE_VIRTUAL_DIR", (folder / "virtual").c_str(), 1);
     const std::string vkbd = (fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd").string();
