@@ -147,6 +147,11 @@ ReadOnlyFile::~ReadOnlyFile() {
 int ReadOnlyFile::open(const fs::path& file) {
     if (fd_ >= 0) ::close(fd_);
     size_ = 0;
+    // Opening some devices has effects of its own, so what is plainly not a regular file is not
+    // opened at all; the check on the descriptor below catches a swap in between.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) return errno;
+    if (!S_ISREG(before.st_mode)) return kNotRegularFile;
     fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) return errno;
     struct stat info {};

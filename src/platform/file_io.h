@@ -16,9 +16,9 @@ namespace keyvane {
 // positive).
 inline constexpr int kNotRegularFile = -1;
 
-// A regular file opened for reading. The open itself never blocks (O_NONBLOCK), and the kind of
-// file is checked on the open descriptor (fstat), so a path swapped for a pipe in between is
-// still refused.
+// A regular file opened for reading. Anything else is refused before it is opened (stat), the
+// open itself never blocks (O_NONBLOCK), and the kind of file is checked again on the open
+// descriptor (fstat), so a path swapped for a pipe in between is still refused.
 class ReadOnlyFile {
   public:
     ReadOnlyFile() = default;

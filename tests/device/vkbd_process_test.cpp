@@ -62,7 +62,7 @@ protected:
     }
     size_t messagesWith(uint32_t msg) {
         size_t n = 0;
-        for (auto& m : ui.messages) n += m.msg == msg;
+        for (auto& m : ui.messagesNow()) n += m.msg == msg;
         return n;
     }
 
