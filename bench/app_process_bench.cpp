@@ -128,8 +128,10 @@ class Desk {
 public:
     Desk() {
         fs::create_directories(root_ / "run");
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         ::chmod((root_ / "run").c_str(), 0700);
         fs::create_directories(root_ / "vkbd");
+        fs::permissions(root_ / "vkbd", fs::perms::owner_all, fs::perm_options::replace);
     }
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;

@@ -58,6 +58,7 @@ public:
         state_ = ram / (folder_.filename().string() + ".json");
         trace_ = ram / (folder_.filename().string() + ".trace");
         fs::create_directories(folder_ / "virtual");
+        fs::permissions(folder_ / "virtual", fs::perms::owner_all, fs::perm_options::replace);
         fs::create_directories(folder_ / "data");
         fs::create_directories(folder_ / "config");
         setenv("USBGATE_BACKENDS", "virtual", 1);

@@ -1,9 +1,11 @@
 // Validating, loading and saving a profile file of 100 full macros (about 1.7 MB), beside merely
-// reading and writing the same bytes. Goal: each within twice its plain counterpart.
+// reading (one read into a buffer of the file's size) and writing the same bytes. Goal: each
+// within twice its plain counterpart.
 //   profile_file_bench [--benchmark_filter=...]
 // The files go to $TMPDIR (default /tmp).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,7 +63,25 @@ const fs::path& ProfilePath() {
     return path;
 }
 
+// The plain counterpart of validating and loading: open, fstat, one read of the whole file into
+// a buffer of its size.
 void BM_ReadBytes(benchmark::State& state) {
+    const fs::path& path = ProfilePath();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        bool ok = fd >= 0 && ::fstat(fd, &info) == 0;
+        std::string bytes(ok ? static_cast<size_t>(info.st_size) : 0, '\0');
+        ok = ok && ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) ::close(fd);
+        if (!ok) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * fs::file_size(path));
+}
+
+// The same through the core's reader (non-blocking open, regular files only, bounded).
+void BM_ReadWholeFile(benchmark::State& state) {
     const fs::path& path = ProfilePath();
     for (auto _ : state) benchmark::DoNotOptimize(ReadWholeFile(path, size_t{1} << 32));
     state.SetBytesProcessed(state.iterations() * fs::file_size(path));
@@ -115,6 +135,7 @@ void BM_SaveConfigToFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadBytes);
+BENCHMARK(BM_ReadWholeFile);
 BENCHMARK(BM_ValidateProfileFile);
 BENCHMARK(BM_LoadImageFile);
 BENCHMARK(BM_WriteBytes);

@@ -31,6 +31,8 @@ public:
     explicit SlowKeyboard(const std::string& name)
         : folder_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(folder_ / "virtual");
+        std::filesystem::permissions(folder_ / "virtual", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         setenv("USBGATE_BACKENDS", "virtual", 1);
         setenv("USBGATE_VIRTUAL_DIR", (folder_ / "virtual").c_str(), 1);
         setenv("XDG_DATA_HOME", folder_.c_str(), 1);

@@ -91,6 +91,7 @@ struct World {
         }
         folder = fs::path(pattern) / "keyvane-vkbd";
         fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
         setenv("USBGATE_VIRTUAL_DIR", folder.c_str(), 1);
         setenv("USBGATE_BACKENDS", "virtual", 1);
         StartEcho();

@@ -1,6 +1,8 @@
 #pragma once
 // A keyvane-ctl command and the command groups. A group is one source file that defines its
 // function below; main.cpp lists the groups, so adding one is one line there.
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -42,6 +44,12 @@ const Command* FindCommand(std::string_view name);
 
 // Prints "keyvane-ctl: message" to standard error and returns exitCode.
 int Fail(int exitCode, std::string_view message);
+// Nothing when file opens as a regular file for reading; else the usage exit code after a
+// message with the reason (file_commands.cpp).
+std::optional<int> CheckOpens(const std::filesystem::path& file);
+
+// Prints "keyvane-ctl: message" to standard error.
+void Warn(std::string_view message);
 // Prints the usage line of command to standard error and returns kExitUsage.
 int Misuse(const Command& command);
 

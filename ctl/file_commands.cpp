@@ -1,9 +1,9 @@
 // Commands on profile files: new, validate, show.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "ctl_command.h"
 #include "model/profile_file.h"
@@ -16,30 +16,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Exit code and message for a file that validation cannot read, or nothing when it can.
-std::optional<int> CheckReadable(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(fs::status(file, ec))) return Fail(kExitUsage, "cannot open " + file.string() + ": no such file");
-    if (!fs::is_regular_file(fs::status(file, ec))) return Fail(kExitUsage, "cannot open " + file.string() + ": not a file");
-    return std::nullopt;
+// The reason a file cannot be opened as the system gives it: a link loop is not a missing file.
+int CannotOpen(const fs::path& file, int error) {
+    return Fail(kExitUsage, "cannot open " + file.string() + ": " +
+                                (error == kNotRegularFile ? "not a file" : std::strerror(error)));
 }
 
 // Validates file for a command: nothing when it is a valid profile file, else the exit code
-// (the core has printed the format message where it shows one).
+// after a message (the core has printed the format message where it shows one).
 std::optional<int> Validate(const fs::path& file) {
-    if (auto failed = CheckReadable(file)) return failed;
-    switch (ValidateProfileFile(file)) {
-        case 1: return std::nullopt;
-        case -2: return Fail(kExitUsage, "cannot open " + file.string());
-        case -3: return Fail(kExitUsage, "out of memory reading " + file.string());
-        default: break;
-    }
-    std::error_code ec;
-    const auto length = fs::file_size(file, ec);
-    if (!ec && length < kImageBytes)
-        return Fail(kExitFailed, file.string() + ": too short for a profile file (" + std::to_string(length) +
-                                     " bytes, at least " + std::to_string(kImageBytes) + ")");
-    if (!ec && length >= (uint64_t{1} << 32)) return Fail(kExitFailed, file.string() + ": too large for a profile file");
+    const ProfileFileRead read = ReadProfileFile(file, false);
+    if (read.result == 1) return std::nullopt;
+    if (read.error != 0) return CannotOpen(file, read.error);
+    if (read.tooLarge)
+        return Fail(kExitFailed, file.string() + ": too large for a profile file (at most " +
+                                     std::to_string(kMaxProfileFileBytes) + " bytes)");
+    if (read.check == ProfileHeaderCheck::TooShort)
+        return Fail(kExitFailed, file.string() + ": too short for a profile file (at least " +
+                                     std::to_string(kImageBytes) + " bytes)");
+    // Validation shows the format message.
+    if (ValidateProfileFile(file) == 1) return std::nullopt;
     return kExitFailed;
 }
 
@@ -81,10 +77,9 @@ int RunShow(Arguments args) {
     }
     if (!file) return Misuse(kCommands[2]);
     if (auto failed = Validate(*file)) return *failed;
-    const std::optional<std::string> bytes = ReadWholeFile(*file, (uint64_t{1} << 32) - 1);
-    if (!bytes) return Fail(kExitUsage, "cannot read " + file->string());
     WorkingConfig config;
-    if (DecodeProfileFile(*bytes, config) != 1) return Fail(kExitFailed, file->string() + ": cannot be loaded");
+    if (LoadProfileFile(*file, config) != 1) return Fail(kExitFailed, file->string() + ": cannot be loaded");
+    for (const std::string& warning : OffKeyboardWarnings(config, BuiltInDefaultKeyActions())) Warn(warning);
     const std::string out = json ? ShowProfileJson(config, file->string()) : ShowProfileText(config, file->string());
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? kExitOk : Fail(kExitFailed, "cannot write to standard output");
@@ -93,5 +88,11 @@ int RunShow(Arguments args) {
 }  // namespace
 
 std::span<const Command> FileCommands() { return kCommands; }
+
+std::optional<int> CheckOpens(const fs::path& file) {
+    ReadOnlyFile in;
+    if (const int error = in.open(file)) return CannotOpen(file, error);
+    return std::nullopt;
+}
 
 }  // namespace keyvane::ctl

@@ -12,7 +12,10 @@
 #include "device/keyboard_copy.h"
 #include "device/upload.h"
 #include "model/lang_text.h"
+#include "model/profile_store.h"
 #include "model/working_config.h"
+#include "platform/paths.h"
+#include "show_format.h"
 
 namespace keyvane::ctl {
 namespace {
@@ -63,10 +66,13 @@ int RunRead(Arguments args) {
 int RunWrite(Arguments args) {
     if (args.size() != 1) return Misuse(kCommands[2]);
     const fs::path file(args[0]);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return Fail(kExitUsage, "cannot open " + file.string());
+    if (auto failed = CheckOpens(file)) return *failed;
     KeyboardSession session;
     if (auto failed = session.unreachable()) return *failed;
+    // Against the keyboard's own default table, read by the session.
+    WorkingConfig config;
+    if (LoadProfileFile(file, config) == 1)
+        for (const std::string& warning : OffKeyboardWarnings(config, CurrentDefaultKeyActions())) Warn(warning);
     const int result = RestoreFromFile(file);
     if (result == ResultNotKept)
         return Fail(kExitFailed, "the keyboard did not keep " + file.string() + ": what it reads back differs");

@@ -51,8 +51,12 @@ const Command* FindCommand(std::string_view name) {
 }
 
 int Fail(int exitCode, std::string_view message) {
-    std::fprintf(stderr, "keyvane-ctl: %.*s\n", static_cast<int>(message.size()), message.data());
+    Warn(message);
     return exitCode;
+}
+
+void Warn(std::string_view message) {
+    std::fprintf(stderr, "keyvane-ctl: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
 int Misuse(const Command& command) {

@@ -4,10 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "device/key_action_encoding.h"
 #include "model/key_captions.h"
 #include "model/key_names.h"
 #include "model/lang_text.h"
 #include "model/media_keys.h"
+#include "model/text_format.h"
 #include "platform/text_encoding.h"
 
 namespace keyvane::ctl {
@@ -196,6 +198,19 @@ std::string ShowProfileJson(const WorkingConfig& config, const std::string& path
     }
     out += std::string(withText.empty() ? "" : "\n  ") + "]\n}\n";
     return out;
+}
+
+std::vector<std::string> OffKeyboardWarnings(const WorkingConfig& config, const KeyActionTable& defaults) {
+    std::vector<std::string> warnings;
+    if (!config.image) return warnings;
+    const std::string format = LangText("CTL_KEY_NOT_ON_KEYBOARD", CurrentLanguageIndex());
+    for (int index : EntriesOffKeyboard(*config.image, defaults)) {
+        const Shown s = Describe(config, index / kSlotsPerBlock, index % kSlotsPerBlock);
+        const std::string where = "profile block " + std::to_string(s.block) + ", " +
+                                  (s.bank.empty() ? "" : "bank " + s.bank + " ") + s.caption;
+        warnings.push_back(FormatTextWithString(format, where));
+    }
+    return warnings;
 }
 
 }  // namespace keyvane::ctl

@@ -14,20 +14,12 @@
 #include "keyboard_server.h"
 #include "options.h"
 #include "unix_socket.h"
+#include "usbgate/private_folder.h"
 #include "usbgate/virtual_wire.h"
 
 using namespace keyvane::vkbd;
 
 namespace {
-
-bool MakeFolder(const std::filesystem::path& folder, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::create_directories(folder, ec); ec) {
-        error = folder.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "keyvane-vkbd: %s\n", message.c_str());
@@ -46,11 +38,9 @@ int main(int argc, char** argv) {
     }
     if (options->control) return RunControl(*options);
 
-    // The folder holds the sockets: private to the user when this program creates it.
-    mode_t previous = ::umask(0077);
-    bool made = MakeFolder(options->folder, error);
-    ::umask(previous);
-    if (!made) return Fail(error);
+    // The folder holds the sockets and the state file: only one that no other user can enter.
+    if (const std::string refused = usbgate::EnsurePrivateFolder(options->folder); !refused.empty())
+        return Fail("refusing the folder: " + refused);
 
     const std::filesystem::path control = options->folder / (options->name + kControlSocketSuffix);
     if (int fd = ConnectTo(control); fd >= 0) {

@@ -1,5 +1,8 @@
 #include "device/key_action_encoding.h"
 
+#include <array>
+
+#include "device/command_set.h"
 #include "model/media_keys.h"
 
 namespace keyvane {
@@ -87,6 +90,22 @@ std::span<const KeyAction, kKeyMatrixPositions> ActionsOf(const KeyActionTable& 
     static_assert(sizeof(KeyAction) == kKeyActionSize && alignof(KeyAction) == 1);
     return std::span<const KeyAction, kKeyMatrixPositions>(reinterpret_cast<const KeyAction*>(table.data()),
                                                            kKeyMatrixPositions);
+}
+
+std::vector<int> EntriesOffKeyboard(const ConfigImage& image, const KeyActionTable& defaults) {
+    std::array<bool, kSlotsPerBlock> carried{};
+    for (size_t k = 0; k < kKeyMatrixPositions; ++k) {
+        const KeyCode code = CodeFromAction(ActionAt(defaults, k));
+        if (code == 0) continue;
+        const KeySlot slot = SlotFromCode(code);
+        if (slot < kSlotsPerBlock) carried[slot] = true;
+    }
+    std::vector<int> off;
+    for (int block = 0; block < kOnBoardProfiles; ++block)
+        for (int slot = 0; slot < kSlotsPerBlock; ++slot)
+            if (!carried[static_cast<size_t>(slot)] && image.entries[EntryIndex(block, slot)].kind != KindDefault)
+                off.push_back(EntryIndex(block, slot));
+    return off;
 }
 
 }  // namespace keyvane

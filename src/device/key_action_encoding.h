@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "device/default_key_actions.h"
 #include "model/config_image.h"
@@ -27,5 +28,10 @@ KeyActionTable EncodeKeyActionTable(const ConfigImage& image, int profile, const
 
 // The table as the key actions it holds.
 std::span<const KeyAction, kKeyMatrixPositions> ActionsOf(const KeyActionTable& table);
+
+// The entries of the on-board profile blocks (0 to 2) that assign something to a key for which
+// no position of defaults stands: no key action table carries them, so they never reach the
+// keyboard. Entry indices in ascending order.
+std::vector<int> EntriesOffKeyboard(const ConfigImage& image, const KeyActionTable& defaults);
 
 }  // namespace keyvane

@@ -1,6 +1,7 @@
 #include "device/keyboard_copy.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -104,14 +105,21 @@ int ReloadFromKeyboard(bool leaveApplyState) {
 }
 
 int RestoreFromFile(const std::filesystem::path& file) {
-    if (ValidateProfileFile(file) <= 0) return 0;
+    return ValidateProfileFile(file) > 0 ? InstallProfileFile(file) : 0;
+}
+
+int InstallProfileFile(const std::filesystem::path& file) {
+    // Loaded aside before anything is freed: a file swapped or made unreadable since it validated
+    // fails with the working configuration, the cache file and the keyboard as they were.
+    std::unique_ptr<WorkingConfig> loaded(new (std::nothrow) WorkingConfig);
+    if (!loaded || LoadProfileFile(file, *loaded) != 1) return 0;
     int result;
     {
         std::lock_guard lock(workingLock);
         ClearStringPool();
         FreeMacroTable();
         FreeImage();
-        if (LoadImageFile(file) == 0) MakeDefaultImage();
+        Working() = std::move(*loaded);
         SaveCurrentProfile(false);
         result = CommitSnapshot(true);
         Ui().redrawKeyButtons();

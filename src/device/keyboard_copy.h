@@ -19,9 +19,15 @@ int ReloadFromKeyboard(bool leaveApplyState);
 
 // The main window's Restore after the file was chosen: validates file, loads it into the working
 // configuration, saves the profile cache file (if it exists) and writes all three profiles and
-// the macros to the keyboard. 0 when the file is not valid (nothing changed) or the upload
-// failed; ResultNotKept when the keyboard did not keep what was written; 1 when everything was
-// written and read back.
+// the macros to the keyboard. 0 when the file is not valid or cannot be loaded (nothing
+// changed) or the upload failed; ResultNotKept when the keyboard did not keep what was written;
+// 1 when everything was written and read back.
 int RestoreFromFile(const std::filesystem::path& file);
+
+// Restore's steps after validation: loads file aside and only once it loaded whole makes it the
+// working configuration, saves the profile cache file and writes everything to the keyboard.
+// 0, with nothing changed, when the file cannot be loaded (it may have changed since it was
+// validated); otherwise as RestoreFromFile.
+int InstallProfileFile(const std::filesystem::path& file);
 
 }  // namespace keyvane

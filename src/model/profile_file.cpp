@@ -14,7 +14,8 @@ ProfileHeaderCheck CheckProfileHeader(std::string_view header, uint64_t fileLeng
     const bool fieldsHold = h.magic == kImageMagic && h.headerLength == kImageHeaderLength &&
                             h.version == kImageVersion && h.subVersion == kImageSubVersion &&
                             h.fileSize >= kImageBytes && h.entryCount == kEntryCount &&
-                            h.macroCount <= kMaxMacros && h.flag <= 1 &&
+                            h.macroCount <= kMaxMacros && h.stringBytes <= kMaxStringAreaBytes &&
+                            h.flag <= 1 &&
                             h.fileSize == ProfileFileLength(h.macroCount, h.stringBytes) &&
                             h.checksum == HeaderChecksum(h);
     if (!fieldsHold) return ProfileHeaderCheck::BadHeader;
@@ -24,7 +25,8 @@ ProfileHeaderCheck CheckProfileHeader(std::string_view header, uint64_t fileLeng
 }
 
 bool EncodeProfileFile(WorkingConfig& config, std::string& out) {
-    if (!config.image || config.macros.records.size() > kMaxMacros) return false;
+    if (!config.image || config.macros.records.size() > kMaxMacros || config.pool.totalBytes > kMaxStringAreaBytes)
+        return false;
     ConfigImage& image = *config.image;
     const size_t start = out.size();
     try {
@@ -64,10 +66,11 @@ int DecodeProfileFile(std::string_view bytes, WorkingConfig& config) {
 
         for (StringSlot& slot : config.pool.slots) slot = StringSlot{};
         config.pool.totalBytes = 0;
+        uint32_t budget = areaBytes;
         for (uint16_t i = 0; i < kEntryCount; ++i) {
             const KeyEntry& entry = config.image->entries[i];
             if (KindHasString(entry.kind))
-                config.pool.totalBytes += UnpackString(config.pool, i, area, areaBytes, entry.value);
+                config.pool.totalBytes += UnpackString(config.pool, i, area, areaBytes, entry.value, budget);
         }
         const bool complete = declaredMacros <= kMaxMacros && areaStart + declaredStrings <= bytes.size();
         return complete ? 1 : 0;

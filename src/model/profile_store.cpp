@@ -1,12 +1,12 @@
 #include "model/profile_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -25,38 +25,6 @@ namespace keyvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Profile files are below 4 GiB: fileSize is 32 bits wide.
-constexpr uint64_t kProfileFileLimit = uint64_t{1} << 32;
-
-// Reads the first bytes of a file and its length.
-struct FileHead {
-    std::string bytes;
-    uint64_t length = 0;
-};
-enum class HeadResult { Read, Missing, CannotOpen };
-
-HeadResult ReadFileHead(const fs::path& file, size_t count, FileHead& head) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? HeadResult::Missing : HeadResult::CannotOpen;
-    struct stat info {};
-    HeadResult result = HeadResult::CannotOpen;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        head.length = static_cast<uint64_t>(info.st_size);
-        head.bytes.resize(std::min<uint64_t>(count, head.length));
-        size_t got = 0;
-        while (got < head.bytes.size()) {
-            const ssize_t n = ::pread(fd, head.bytes.data() + got, head.bytes.size() - got, static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        head.bytes.resize(got);
-        result = HeadResult::Read;
-    }
-    ::close(fd);
-    return result;
-}
 
 void ShowFormatError(const fs::path& file) {
     std::error_code ec;
@@ -84,25 +52,60 @@ bool EnsureDataFolder() {
 
 fs::path ProfileFilePath(int /*profileIndex*/) { return UserDataFolder() / "$Profile0"; }
 
-int ValidateProfileFile(const fs::path& file) {
-    FileHead head;
-    switch (ReadFileHead(file, sizeof(ImageHeader), head)) {
-        case HeadResult::Missing: return 0;
-        case HeadResult::CannotOpen: return -2;
-        case HeadResult::Read: break;
+ProfileFileRead ReadProfileFile(const fs::path& file, bool wantBytes) {
+    ProfileFileRead read;
+    ReadOnlyFile in;
+    if ((read.error = in.open(file)) != 0) {
+        read.result = read.error == ENOENT ? 0 : -2;
+        return read;
     }
-    if (head.length >= kProfileFileLimit) return 0;
-    const ProfileHeaderCheck check = CheckProfileHeader(head.bytes, head.length);
-    if (check == ProfileHeaderCheck::Valid) return 1;
-    if (check != ProfileHeaderCheck::TooShort) ShowFormatError(file);
-    return 0;
+    if (in.size() > kMaxProfileFileBytes) {
+        read.tooLarge = true;
+        return read;
+    }
+    std::optional<std::string> head = in.read(0, sizeof(ImageHeader));
+    if (!head) {
+        read.error = EIO;
+        read.result = -2;
+        return read;
+    }
+    read.check = CheckProfileHeader(*head, in.size());
+    if (read.check != ProfileHeaderCheck::Valid) return read;
+    if (wantBytes) {
+        // Only what the header announces: anything after fileSize is not part of the file.
+        uint32_t fileSize;
+        std::memcpy(&fileSize, head->data() + offsetof(ImageHeader, fileSize), sizeof fileSize);
+        std::optional<std::string> bytes = in.read(0, fileSize);
+        if (!bytes || bytes->size() != fileSize) {
+            read.error = EIO;
+            read.result = -2;
+            return read;
+        }
+        read.bytes = std::move(*bytes);
+    }
+    read.result = 1;
+    return read;
+}
+
+int ValidateProfileFile(const fs::path& file) {
+    const ProfileFileRead read = ReadProfileFile(file, false);
+    if (read.result == 0 && !read.tooLarge && read.check != ProfileHeaderCheck::TooShort) ShowFormatError(file);
+    return read.result;
+}
+
+int LoadProfileFile(const fs::path& file, WorkingConfig& config) {
+    const ProfileFileRead read = ReadProfileFile(file, true);
+    if (read.result != 1) return 0;
+    // Decoded aside and moved in whole, so that a failure leaves config as it was.
+    std::unique_ptr<WorkingConfig> loaded(new (std::nothrow) WorkingConfig);
+    if (!loaded || DecodeProfileFile(read.bytes, *loaded) != 1) return 0;
+    config = std::move(*loaded);
+    return 1;
 }
 
 int LoadImageFile(const fs::path& file) {
-    const std::optional<std::string> bytes = ReadWholeFile(file, kProfileFileLimit - 1);
-    if (!bytes || bytes->size() < kImageBytes) return 0;
     std::lock_guard lock(workingLock);
-    return DecodeProfileFile(*bytes, Working());
+    return LoadProfileFile(file, Working());
 }
 
 int MakeDefaultImage(const fs::path& file) {

@@ -29,8 +29,12 @@ struct StringPool {
 std::vector<uint8_t> PackStrings(ConfigImage& image, const StringPool& pool);
 
 // Gives slot index the string read at offset (value AND NOT 1) of a packed area. The slot stays
-// empty when that offset lies outside the area or no NUL ends the string inside it. Returns the
+// empty when that offset lies outside the area or no NUL ends the string inside it. budget is
+// the number of area bytes the searches of one area may still look at; each search stops there
+// and lowers it by what it looked at. Started at the area's size, it bounds both the time and
+// what the whole area unpacks to by the area's size, however its entries overlap. Returns the
 // slot's byteLength (0 when empty).
-uint32_t UnpackString(StringPool& pool, uint16_t index, const uint8_t* area, uint32_t areaBytes, uint32_t value);
+uint32_t UnpackString(StringPool& pool, uint16_t index, const uint8_t* area, uint32_t areaBytes, uint32_t value,
+                      uint32_t& budget);
 
 }  // namespace keyvane

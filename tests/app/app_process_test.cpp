@@ -18,9 +18,9 @@ const std::string kKeyvane = kProgramDir + "/keyvane";
 class AppProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(root / "run");
+        test::MakePrivateFolder(root / "run");
         ::chmod((root / "run").c_str(), 0700);
-        std::filesystem::create_directories(root / "vkbd");
+        test::MakePrivateFolder(root / "vkbd");
     }
 
     std::vector<std::string> env() const {

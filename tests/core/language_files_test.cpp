@@ -159,6 +159,8 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "USER_MODE8", Use::Prose},
     {Section::Text, "USER_MODE9", Use::Prose},
     {Section::Text, "USER_MODE10", Use::Prose},
+    // keyvane-ctl: keys the keyboard cannot hold (files hardening)
+    {Section::Text, "CTL_KEY_NOT_ON_KEYBOARD", Use::StringFormat},
     // Lighting panel captions
     {Section::Light, "Usb", Use::Prose},
     {Section::Light, "Deng", Use::Prose},

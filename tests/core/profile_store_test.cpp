@@ -74,6 +74,10 @@ TEST_F(ProfileStoreTest, ValidationTable) {
         {"version 4", WithHeader(empty, [](ImageHeader& h) { h.version = 4; }), 0, true},
         {"fileSize disagrees with the counts", WithHeader(empty, [](ImageHeader& h) { h.stringBytes = 2; }), 0, true},
         {"checksum", badChecksum, 0, true},
+        {"string area over its limit", WithHeader(empty, [](ImageHeader& h) {
+             h.stringBytes = kMaxStringAreaBytes + 2;
+             h.fileSize += h.stringBytes;
+         }), 0, true},
         {"shorter than its fileSize", hundred.substr(0, hundred.size() - 1), 0, true},
         {"32831 bytes", empty.substr(0, 32831), 0, false},
     };
@@ -142,6 +146,66 @@ TEST_F(ProfileStoreTest, SaveAndLoadRoundTripByteForByte) {
     EXPECT_EQ(Working().pool.slots[40].text, u"/bin/true");
     ASSERT_TRUE(SaveConfigToFile(false, dir_ / "again.fwc"));
     EXPECT_EQ(test::ReadBytes(dir_ / "again.fwc"), saved);
+}
+
+// A valid file whose 2048 text entries all point at one long string: each entry may not get its
+// own copy of it, nor may the search for its end run over the area again for every entry.
+TEST_F(ProfileStoreTest, OneStringSharedByEveryEntryUnpacksOnce) {
+    constexpr uint32_t kChars = 32767;
+    WorkingConfig shared;
+    shared.image = std::make_unique<ConfigImage>();
+    BuildDefaultImage(*shared.image);
+    for (KeyEntry& e : shared.image->entries) e.kind = KindTextBlock;
+    shared.pool.slots[0] = {std::u16string(kChars, u'x'), 2 * kChars + 2};
+    shared.pool.totalBytes = 2 * kChars + 2;
+    std::string bytes;
+    ASSERT_TRUE(EncodeProfileFile(shared, bytes));
+    // Point every entry at the string at offset 0 (a file written by someone else).
+    for (int i = 0; i < kEntryCount; ++i) {
+        const uint32_t zero = 0;
+        std::memcpy(bytes.data() + sizeof(ImageHeader) + i * sizeof(KeyEntry) + offsetof(KeyEntry, value), &zero, 4);
+    }
+    const fs::path file = dir_ / "shared.fwc";
+    test::WriteBytes(file, bytes);
+    ASSERT_EQ(ValidateProfileFile(file), 1);
+
+    WorkingConfig loaded;
+    ASSERT_EQ(LoadProfileFile(file, loaded), 1);
+    EXPECT_EQ(loaded.pool.totalBytes, 2 * kChars + 2);
+    EXPECT_EQ(loaded.pool.slots[0].text.size(), kChars);
+    size_t unpacked = 0;
+    for (const StringSlot& slot : loaded.pool.slots) unpacked += slot.text.size();
+    EXPECT_EQ(unpacked, kChars);
+
+    // The writer never makes a file the reader would refuse.
+    shared.pool.slots[0] = {std::u16string(kMaxStringAreaBytes / 2, u'x'), kMaxStringAreaBytes + 2};
+    shared.pool.totalBytes = kMaxStringAreaBytes + 2;
+    std::string tooMuch;
+    EXPECT_FALSE(EncodeProfileFile(shared, tooMuch));
+    EXPECT_TRUE(tooMuch.empty());
+}
+
+// Only the fileSize bytes are read; a file longer than the largest valid profile file is
+// refused without being read (a valid header padded to 1 GB).
+TEST_F(ProfileStoreTest, OnlyTheBytesTheHeaderAnnouncesAreRead) {
+    const std::string good = FileWithMacros(1);
+    const fs::path padded = dir_ / "padded.fwc";
+    test::WriteBytes(padded, good + std::string(4096, 'X'));
+    ProfileFileRead read = ReadProfileFile(padded, true);
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(read.bytes, good);
+
+    const fs::path huge = dir_ / "huge.fwc";
+    test::WriteBytes(huge, good);
+    fs::resize_file(huge, uint64_t{1} << 30);  // sparse: no disk and no time to write
+    read = ReadProfileFile(huge, true);
+    EXPECT_EQ(read.result, 0);
+    EXPECT_TRUE(read.tooLarge);
+    EXPECT_TRUE(read.bytes.empty());
+    EXPECT_EQ(ValidateProfileFile(huge), 0);
+    EXPECT_TRUE(ui_.boxes.empty());
+    fs::resize_file(huge, kMaxProfileFileBytes);
+    EXPECT_EQ(ValidateProfileFile(huge), 1);
 }
 
 TEST_F(ProfileStoreTest, LoadOfAMissingOrTinyFileLeavesTheWorkingConfigAlone) {

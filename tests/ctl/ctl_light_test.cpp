@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(CtlLight, ShowsAndChangesAProfilesLighting) {
-    fs::create_directories(folder / "virtual");
+    MakePrivateFolder(folder / "virtual");
     EXPECT_EQ(light({}).exitCode, 1) << "no keyboard";
 
     VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");

@@ -2,6 +2,7 @@
 // files it must refuse.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "ctl/json_reader.h"
 #include "ctl_fixture.h"
+#include "model/profile_file.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
 #include "support/child_process.h"
@@ -115,6 +117,51 @@ TEST_F(CtlTest, ShowListsAssignmentsMacrosAndStringsAndJsonEscapesThem) {
     EXPECT_EQ(d["strings"].size(), 2u);
     EXPECT_EQ(d["strings"][0]["text"].str(), "/usr/bin/say \"hi\"\\");
     EXPECT_EQ(d["strings"][1]["text"].str(), "line1\nline2\t\u00e9\U0001F600");
+}
+
+// The built-in default key table has neither Enter nor any G key: those assignments can never
+// reach the keyboard, and show says so once for each; the others pass without a word.
+TEST_F(CtlTest, ShowWarnsOfAssignmentsTheKeyboardCannotHold) {
+    const fs::path file = WriteRichFile(dir_ / "rich.fwc");
+    const CtlRun run = Ctl({"show", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string tail = ": the keyboard's key table has no such key, so this assignment never reaches the keyboard.\n";
+    EXPECT_EQ(run.err, "keyvane-ctl: Warning: profile block 0, Enter – reassigned (key: A)" + tail +
+                           "keyvane-ctl: Warning: profile block 1, bank B G3 – reassigned (macro: Quote \" macro)" + tail);
+}
+
+// A valid file whose 2048 text entries all point at one long string shows that string once:
+// the output stays near the file's size.
+TEST_F(CtlTest, ShowOfStringsSharedByEveryEntryStaysSmall) {
+    WorkingConfig shared;
+    shared.image = std::make_unique<ConfigImage>();
+    BuildDefaultImage(*shared.image);
+    for (KeyEntry& e : shared.image->entries) e.kind = KindTextBlock;
+    constexpr uint32_t kChars = 100000;
+    shared.pool.slots[0] = {std::u16string(kChars, u'x'), 2 * kChars + 2};
+    shared.pool.totalBytes = 2 * kChars + 2;
+    std::string bytes;
+    ASSERT_TRUE(EncodeProfileFile(shared, bytes));
+    for (int i = 0; i < kEntryCount; ++i) std::memset(bytes.data() + 64 + 16 * i + 4, 0, 4);
+    const fs::path file = dir_ / "shared.fwc";
+    std::ofstream(file, std::ios::binary) << bytes;
+
+    const CtlRun json = Ctl({"show", "--json", file});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_LT(json.out.size(), 2 * bytes.size());
+    const auto doc = test::Json::Parse(json.out);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)["strings"].size(), 1u);
+}
+
+TEST_F(CtlTest, ALinkLoopIsReportedAsOne) {
+    fs::create_symlink("b.fwc", dir_ / "a.fwc");
+    fs::create_symlink("a.fwc", dir_ / "b.fwc");
+    for (const char* command : {"validate", "show"}) {
+        const CtlRun run = Ctl({command, dir_ / "a.fwc"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(std::strerror(ELOOP)), std::string::npos) << run.err;
+    }
 }
 
 // Writes bytes to a file in the test folder.

@@ -30,7 +30,7 @@ uint16_t CapsLockOnKeyboard(CtlKeyboard& t) {
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST_F(CtlKeyboard, WritesKeepThePreviousConfigurationAndRestoreBringsItBack) {
-    fs::create_directories(folder / "virtual");
+    MakePrivateFolder(folder / "virtual");
     VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
     ASSERT_TRUE(keyboard.running());
     EXPECT_NE(ctl({"history"}).out.find("no earlier configurations"), std::string::npos);

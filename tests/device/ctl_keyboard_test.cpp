@@ -1,6 +1,7 @@
 // keyvane-ctl's keyboard commands as a process, through libUsbGate.so, against keyvane-vkbd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "model/key_table.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
+#include "model/profile_file.h"
 #include "support/child_process.h"
 #include "support/working_config_fixture.h"
 #include "support/temp_folder.h"
@@ -22,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST_F(CtlKeyboard, ProfileReadAndWrite) {
-    fs::create_directories(folder / "virtual");
+    MakePrivateFolder(folder / "virtual");
     EXPECT_EQ(ctl({"profile"}).exitCode, 1);  // no keyboard
 
     VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
@@ -50,7 +52,7 @@ TEST_F(CtlKeyboard, ProfileReadAndWrite) {
 // A keyboard whose macro memory is damaged still yields its key assignments; a write it answers
 // but does not keep fails.
 TEST_F(CtlKeyboard, DamagedMacrosAreDroppedAndAWriteNotKeptFails) {
-    fs::create_directories(folder / "virtual");
+    MakePrivateFolder(folder / "virtual");
     vkbd::Memory memory = vkbd::FactoryMemory();
     SetActionAt(memory.keyActions[1], 10, {0, 0, 0});
     memory.macroMemory[4] = 200;  // 200 macros in a memory that holds at most 100
@@ -76,6 +78,28 @@ TEST_F(CtlKeyboard, DamagedMacrosAreDroppedAndAWriteNotKeptFails) {
     EXPECT_EQ(notKept.exitCode, 1);
     EXPECT_NE(notKept.err.find("did not keep"), std::string::npos) << notKept.err;
     EXPECT_EQ(ctl({"write", file.string()}).exitCode, 0);
+}
+
+// The keyboard's default key table has no Enter: writing a file that reassigns Enter says so,
+// and writes the rest.
+TEST_F(CtlKeyboard, WriteWarnsOfAssignmentsTheKeyboardCannotHold) {
+    WorkingConfig config;
+    config.image = std::make_unique<ConfigImage>();
+    BuildDefaultImage(*config.image);
+    config.image->entries[EntryIndex(0, 0x1C)] = {KindKey, 0, 0x1E, 0, 0};  // Enter -> A
+    config.image->entries[EntryIndex(0, 0x1E)] = {KindKey, 0, 0x30, 0, 0};  // A -> B
+    std::string bytes;
+    ASSERT_TRUE(EncodeProfileFile(config, bytes));
+    const fs::path file = folder / "enter.fwc";
+    WriteBytes(file, bytes);
+
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+    const fs::path err = folder / "stderr";
+    EXPECT_EQ(RunToEnd({KEYVANE_CTL, "write", file.string()}, folder / "stdout", err), 0);
+    const std::string warnings = ReadBytes(err);
+    EXPECT_EQ(warnings.find("keyvane-ctl: Warning: profile block 0, Enter – reassigned (key: A): "), 0u) << warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
 }
 
 }  // namespace

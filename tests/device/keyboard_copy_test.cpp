@@ -151,5 +151,37 @@ TEST_F(KeyboardCopy, RestoreWritesAllProfilesFromABackup) {
     EXPECT_EQ(RestoreFromFile(home / "bad.fwc"), 0);
 }
 
+// A file that changed or became unreadable after it validated fails the restore and changes
+// nothing: not the keyboard, not the profile cache file, not the working configuration.
+TEST_F(KeyboardCopy, RestoreThatCannotLoadItsFileChangesNothing) {
+    editWorkingConfig();
+    ASSERT_EQ(commit(true), 1);
+    ASSERT_TRUE(EnsureDataFolder());
+    ASSERT_TRUE(SaveConfigToFile(true, ProfileFilePath(0)));
+    const std::string cache = ReadBytes(ProfileFilePath(0));
+    const vkbd::Memory before = keyboard.memory();
+    InstallUpload();
+    keyboard.clearReceived();
+
+    const auto backup = home / "backup.fwc";
+    ASSERT_TRUE(SaveConfigToFile(true, backup));
+    const std::string whole = ReadBytes(backup);
+    const std::string swapped[] = {"", whole.substr(0, whole.size() - 1), "not a profile"};
+    for (const std::string& bytes : swapped) {
+        WriteBytes(backup, bytes);
+        EXPECT_EQ(InstallProfileFile(backup), 0);
+    }
+    EXPECT_EQ(InstallProfileFile(home / "gone.fwc"), 0);
+
+    EXPECT_EQ(keyboard.received().size(), 0u);
+    EXPECT_EQ(keyboard.memory().keyActions, before.keyActions);
+    EXPECT_EQ(keyboard.memory().macroMemory, before.macroMemory);
+    EXPECT_EQ(ReadBytes(ProfileFilePath(0)), cache);
+    std::lock_guard lock(workingLock);
+    EXPECT_EQ(Working().macros.macroCount(), 2);
+    EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDisabled);
+    EXPECT_TRUE(ui.applyStates.empty());
+}
+
 }  // namespace
 }  // namespace keyvane::test

@@ -33,7 +33,7 @@ protected:
     }
     std::vector<uint32_t> messageIds() {
         std::vector<uint32_t> ids;
-        for (auto& m : ui.messages) ids.push_back(m.msg);
+        for (auto& m : ui.messagesNow()) ids.push_back(m.msg);
         return ids;
     }
 };

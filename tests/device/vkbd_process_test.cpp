@@ -24,7 +24,7 @@ protected:
         folder = new TempFolder;
         setenv("USBGATE_BACKENDS", "virtual", 1);
         setenv("USBGATE_VIRTUAL_DIR", (folder->path() / "virtual").c_str(), 1);
-        std::filesystem::create_directories(folder->path() / "virtual");
+        MakePrivateFolder(folder->path() / "virtual");
         // The library is loaded and started once per process, as the program does.
         bound = BindUsbGate(KEYVANE_PROGRAM_DIR) == BindResult::Bound;
         if (bound) binding = Gate();
@@ -62,7 +62,7 @@ protected:
     }
     size_t messagesWith(uint32_t msg) {
         size_t n = 0;
-        for (auto& m : ui.messages) n += m.msg == msg;
+        for (auto& m : ui.messagesNow()) n += m.msg == msg;
         return n;
     }
 

@@ -67,6 +67,7 @@ void DesktopSession::SetUp() {
     std::filesystem::create_directories(root / "run");
     ::chmod((root / "run").c_str(), 0700);
     std::filesystem::create_directories(root / "vkbd");
+    ::chmod((root / "vkbd").c_str(), 0700);  // the keyboards' folder must be this user's alone
 
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];

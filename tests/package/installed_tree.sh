@@ -43,7 +43,7 @@ check_file_list() {
 check_programs_run() {
     local prefix=$1
     mkdir -p "$work/home" "$work/run" "$work/vkbd"
-    chmod 700 "$work/run"
+    chmod 700 "$work/run" "$work/vkbd"  # runtime and keyboard folders are this user's alone
     local -a env=(env -u KEYVANE_PROGRAM_DIR HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
         XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
         USBGATE_BACKENDS=virtual USBGATE_VIRTUAL_DIR="$work/vkbd" LANG=en_US.UTF-8 LC_ALL=

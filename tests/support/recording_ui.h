@@ -70,6 +70,13 @@ public:
         applyStates.push_back(enabled);
     }
 
+    // The messages so far, copied under the lock: for a test that looks while the device link's
+    // threads may still be sending.
+    std::vector<Message> messagesNow() {
+        std::lock_guard lock(mutex_);
+        return messages;
+    }
+
     std::vector<Message> messages;
     std::vector<Box> boxes;
     std::deque<int> answers;  // scripted answers to Yes/No boxes

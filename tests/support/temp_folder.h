@@ -56,6 +56,12 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// A folder only this user may enter (mode 0700), as the virtual keyboards' folder must be.
+inline void MakePrivateFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
 inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

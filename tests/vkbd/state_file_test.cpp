@@ -1,10 +1,12 @@
 #include "firmware/state_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -61,6 +63,32 @@ TEST(VkbdStateFile, ReadersSeeOnlyWholeSavedFilesWhileItIsRewritten) {
     ASSERT_EQ(LoadStateFile(file, last, error), StateLoad::kLoaded) << error;
     EXPECT_EQ(EncodeState(last), secondText);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
+}
+
+// The state file lives in a shared folder: a link planted where a fixed temporary name would be
+// does not redirect the save, and a named pipe in its place is refused instead of hanging the
+// keyboard's start.
+TEST(VkbdStateFile, SavesIgnorePlantedLinksAndLoadsRefusePipes) {
+    char pattern[] = "/tmp/keyvane-vkbd-plant-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path file = folder / "kb.json";
+    const fs::path victim = folder / "victim";
+    { std::ofstream(victim) << "precious"; }
+    fs::create_symlink(victim, folder / "kb.json.tmp");
+
+    std::string error;
+    ASSERT_TRUE(SaveStateFile(file, FactoryMemory(), StateFlush::kToPageCache, error)) << error;
+    Memory read;
+    EXPECT_EQ(LoadStateFile(file, read, error), StateLoad::kLoaded) << error;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+
+    const fs::path pipe = folder / "pipe.json";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(LoadStateFile(pipe, read, error), StateLoad::kInvalid);
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     fs::remove_all(folder);
 }
 

@@ -27,6 +27,7 @@
 
 #include "event_loop.h"
 #include "log.h"
+#include "usbgate/private_folder.h"
 #include "usbgate/virtual_wire.h"
 
 namespace usbgate {
@@ -35,6 +36,8 @@ namespace fs = std::filesystem;
 
 fs::path VirtualKeyboardFolder() {
     if (const char* v = std::getenv("USBGATE_VIRTUAL_DIR"); v && *v) return v;
+    // Without a runtime folder the fallback lies in the shared temporary folder: Start checks
+    // that this user owns it and nobody else may enter it.
     fs::path base;
     if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v)
         base = v;
@@ -124,10 +127,9 @@ class VirtualBackend : public Backend {
 bool VirtualBackend::Start(DeviceSink& sink) {
     sink_ = &sink;
     folder_ = VirtualKeyboardFolder();
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec) {
-        LogDebug("virtual: cannot create %s: %s", folder_.c_str(), ec.message().c_str());
+    // Another user who made the folder first would receive every report sent to a keyboard.
+    if (const std::string refused = EnsurePrivateFolder(folder_); !refused.empty()) {
+        LogError("virtual keyboards are not used: %s", refused.c_str());
         return false;
     }
     if (!loop_.Open()) return false;
@@ -258,6 +260,15 @@ void VirtualBackend::TryConnect(const std::string& name, size_t attempt) {
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        // Only a keyboard process of this user is talked to.
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid()) {
+            LogError("virtual keyboard %s is not served by this user (uid %u); ignored", name.c_str(),
+                     static_cast<unsigned>(peer.uid));
+            close(fd);
+            return;
+        }
         Connect(name, fd);
         return;
     }

@@ -1,14 +1,13 @@
 #include "firmware/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <span>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace keyvane::vkbd {
 
@@ -230,34 +229,19 @@ std::optional<Memory> DecodeState(std::string_view text, std::string& error) {
 }
 
 StateLoad LoadStateFile(const std::filesystem::path& file, Memory& memory, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return StateLoad::kMissing;
-        error = file.string() + ": " + std::strerror(errno);
+    int failure = 0;
+    const std::optional<std::string> text = ReadWholeFile(file, kMaxStateFileSize, &failure);
+    if (!text) {
+        if (failure == ENOENT) return StateLoad::kMissing;
+        error = file.string() + ": " +
+                (failure == kNotRegularFile ? "not a regular file"
+                 : failure == EFBIG         ? "too large for a state file"
+                                            : std::strerror(failure));
         return StateLoad::kInvalid;
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = file.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            return StateLoad::kInvalid;
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > kMaxStateFileSize) {
-            error = file.string() + ": too large for a state file";
-            ::close(fd);
-            return StateLoad::kInvalid;
-        }
-    }
-    ::close(fd);
 
     std::string reason;
-    std::optional<Memory> decoded = DecodeState(text, reason);
+    std::optional<Memory> decoded = DecodeState(*text, reason);
     if (!decoded) {
         error = file.string() + ": not a virtual keyboard state file: " + reason;
         return StateLoad::kInvalid;
@@ -268,37 +252,12 @@ StateLoad LoadStateFile(const std::filesystem::path& file, Memory& memory, std::
 
 bool SaveStateFile(const std::filesystem::path& file, const Memory& memory, StateFlush flush,
                    std::string& error) {
-    const std::string text = EncodeState(memory);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = temporary.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t put = ::write(fd, text.data() + written, text.size() - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error = temporary.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    const bool synced = flush == StateFlush::kToPageCache || ::fsync(fd) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        error = temporary.string() + ": " + std::strerror(synced ? errno : syncError);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        error = file.string() + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
+    // A new temporary file under a unique name, never through a planted link, renamed over the
+    // state file; stale temporaries of a killed keyboard are removed on the way.
+    errno = 0;
+    if (!WriteFileAtomically(file, EncodeState(memory),
+                             flush == StateFlush::kToDisk ? WriteDurability::kToDisk : WriteDurability::kToPageCache)) {
+        error = file.string() + ": cannot be written" + (errno ? std::string(": ") + std::strerror(errno) : "");
         return false;
     }
     return true;
