@@ -9,6 +9,7 @@
 #include "keyboard_session.h"
 #include "device/active_profile.h"
 #include "device/command_set.h"
+#include "device/device_state.h"
 #include "device/keyboard_copy.h"
 #include "device/upload.h"
 #include "model/lang_text.h"

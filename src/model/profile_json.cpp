@@ -61,10 +61,13 @@ FileParts Split(std::string_view bytes) {
 // the program packs them gives the file's string area and offsets back.
 bool StringsAreCanonical(const ConfigImage& image, std::string_view area, StringPool& pool) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(area.data());
+    // What the area may unpack to, as loading bounds it.
+    uint32_t budget = static_cast<uint32_t>(area.size());
     for (int i = 0; i < kEntryCount; ++i) {
         const KeyEntry& e = image.entries[i];
         if (!KindHasString(e.kind)) continue;
-        pool.totalBytes += UnpackString(pool, static_cast<uint16_t>(i), bytes, static_cast<uint32_t>(area.size()), e.value);
+        pool.totalBytes += UnpackString(pool, static_cast<uint16_t>(i), bytes, static_cast<uint32_t>(area.size()), e.value,
+                                       budget);
         // Text that does not survive UTF-8 cannot be written as readable text.
         if (Utf8ToUtf16(Utf16ToUtf8(pool.slots[i].text)) != pool.slots[i].text) return false;
     }
