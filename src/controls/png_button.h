@@ -54,6 +54,7 @@ class CPngButton : public QAbstractButton {
     QFont CaptionFont() const;
     QRect CaptionBox() const;
     bool captionOn() const { return textOn_; }
+    uint32_t captionFormat() const { return format_; }
     QPoint offset() const { return offset_; }
     bool frameOn() const { return frameOn_; }
     int framePercent() const { return framePercent_; }

@@ -61,8 +61,8 @@ TEST_F(ShellFlows, AboutOpensFromTheTrayMenuAndCloses) {
     startNotificationArea();
     startKeyvane();
     ASSERT_TRUE(waitForLog("tray icon shown")) << log();
-    // Open, Language, About.
-    trayMenu({"Down", "Down", "Down", "Return"});
+    // Open, the default profile and the three profiles, Language, About.
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(waitForLog("about")) << log();
     const std::string title = languageText("LANG_ABOUT_TITLE");
     ASSERT_TRUE(WaitUntil([&] { return windowNamed(title).has_value(); }));
@@ -77,8 +77,8 @@ TEST_F(ShellFlows, TheTrayMenuSwitchesTheLanguage) {
     ASSERT_TRUE(waitForLog("tray icon shown")) << log();
     ASSERT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
     EXPECT_EQ(mainWindow()->name, languageText("MAIN_CAPTION"));
-    // Open, Language: its second entry, Polski.
-    trayMenu({"Down", "Down", "Right", "Down", "Return"});
+    // Open, the default profile and the three profiles, Language: its second entry, Polski.
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Down", "Return"});
     ASSERT_TRUE(waitForLog("language 1045")) << log();
     EXPECT_NE(settings().find("dwLanguageId=dword:0x00000415"), std::string::npos) << settings();
     EXPECT_TRUE(WaitUntil([&] { return mainWindow() && mainWindow()->name == languageText("MAIN_CAPTION", true); }));

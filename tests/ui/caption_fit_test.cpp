@@ -15,10 +15,14 @@ std::vector<std::string> CutCaptions(QWidget* window) {
         if (!b->captionOn() || b->text().isEmpty() || b->isHidden()) continue;
         const QFontMetrics metrics(b->CaptionFont());
         const QRect box = b->CaptionBox();
-        const int width = metrics.horizontalAdvance(b->text());
-        if (width > box.width() || metrics.height() > box.height()) {
+        // A caption drawn with word breaks may take several lines of the box.
+        const QSize needed = (b->captionFormat() & DT_WORDBREAK)
+                                 ? metrics.boundingRect(box, Qt::TextWordWrap, b->text()).size()
+                                 : QSize(metrics.horizontalAdvance(b->text()), metrics.height());
+        const int width = needed.width();
+        if (width > box.width() || needed.height() > box.height()) {
             cut.push_back(std::to_string(b->controlId()) + " \"" + b->text().toStdString() + "\" needs " +
-                          std::to_string(width) + "x" + std::to_string(metrics.height()) + ", has " +
+                          std::to_string(width) + "x" + std::to_string(needed.height()) + ", has " +
                           std::to_string(box.width()) + "x" + std::to_string(box.height()));
         }
     }

@@ -1,6 +1,7 @@
 // Switching the keyboard's profile from the profile buttons and the profile menu.
 #include "controls/png_button.h"
 #include "device/device_state.h"
+#include "device/command_set.h"
 #include "main_keys_fixture.h"
 
 namespace keyvane::test {
@@ -65,7 +66,12 @@ TEST_F(ProfileSwitch, TheButtonOfTheActiveProfileDoesNotSwitch) {
     reassignA(0);
     click(1135);
     EXPECT_TRUE(boxes.empty()) << "no question: nothing switches";
-    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    // The profile's lighting is read again; nothing is written to the keyboard.
+    for (const vkbd::Report& report : keyboard.received()) {
+        const uint8_t command = report[3];
+        EXPECT_TRUE(command != CmdWriteDeviceInfo && command != CmdWriteKeyActions && command != CmdWriteParameters)
+            << "command " << int(command);
+    }
     EXPECT_TRUE(enabled(1006));
 }
 
