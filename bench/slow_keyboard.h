@@ -5,7 +5,6 @@
 // one, so that the disk does not stand in the keyboard's latency.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +19,7 @@
 #include "device/presence.h"
 #include "device/transport.h"
 #include "device/usbgate_binding.h"
-
-extern char** environ;
+#include "helper_process.h"
 
 namespace keyvane::bench {
 
@@ -62,17 +60,6 @@ public:
     void SetLatency(int ms) { Spawn({Vkbd(), "--dir", Dir(), "ctl", "fault", "latency", std::to_string(ms)}, true); }
 
 private:
-    static int Spawn(const std::vector<std::string>& words, bool wait) {
-        std::vector<char*> argv;
-        for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        if (!wait) return pid;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     static std::string Vkbd() { return (std::filesystem::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd").string(); }
     std::string Dir() const { return (folder_ / "virtual").string(); }
     std::filesystem::path StateFile() const {
