@@ -8,6 +8,7 @@
 
 #include "app/automation_log.h"
 #include "model/lang_text.h"
+#include "platform/autostart.h"
 
 namespace keyvane {
 namespace {
@@ -41,6 +42,13 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
         });
     }
     command(kAbout);
+    // Start at log-in: the per-user autostart entry, written or removed at once.
+    autostart_ = menu_->addAction(QString());
+    autostart_->setCheckable(true);
+    connect(autostart_, &QAction::triggered, this, [](bool on) {
+        SetAutostart(on);
+        AutomationLog(std::string("autostart ") + (AutostartEnabled() ? "on" : "off"));
+    });
     menu_->addSeparator();
     command(kExit);
     connect(menu_, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
@@ -125,6 +133,8 @@ void CTrayIcon::prepareMenu() {
         languages[index]->setText(Text(key));
         languages[index]->setChecked(index == current);
     }
+    autostart_->setText(Text("MENU_AUTOSTART"));
+    autostart_->setChecked(AutostartEnabled());
     // The profile items are the main window's; they are taken afresh each time.
     for (QAction* action : profileActions_) menu_->removeAction(action);
     profileActions_.clear();

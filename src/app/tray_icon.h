@@ -1,6 +1,7 @@
 #pragma once
 // The notification-area icon and its menu: Open (the default item, also a double click), the
-// keyboard profiles when the main window offers them, the language, About and Exit. Where the
+// keyboard profiles when the main window offers them, the language, About, Start at log-in and
+// Exit. Where the
 // desktop's notification area is not there yet (it may start after Keyvane, or restart), the
 // icon waits for it and appears as soon as it is.
 #include <QIcon>
@@ -55,6 +56,7 @@ private:
     QMenu* menu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
     QAction* profileSeparator_ = nullptr;
+    QAction* autostart_ = nullptr;
     QList<QAction*> profileActions_;
     QTimer watch_;
     QIcon icon_;

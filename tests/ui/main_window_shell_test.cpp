@@ -14,6 +14,7 @@
 #include "model/lang_text.h"
 #include "model/profile_settings.h"
 #include "model/skin_layout.h"
+#include "platform/autostart.h"
 #include "platform/paths.h"
 #include "ui/about_dlg.h"
 #include "ui/main_indicators.h"
@@ -254,6 +255,28 @@ TEST_F(MainWindowShellTest, TheTrayMenuShowsTheProfilesTheWindowOffers) {
     tray->profileMenu = [] { return nullptr; };
     tray->prepareMenu();
     EXPECT_EQ(tray->menu()->actions().size(), actions.size() - 2);
+}
+
+TEST_F(MainWindowShellTest, TheTrayMenuWritesAndRemovesTheLogInEntry) {
+    dlg->handleMessage(MSG_INIT, CODE_INIT, 0);
+    CTrayIcon* tray = dlg->trayIcon();
+    tray->prepareMenu();
+    QAction* item = nullptr;
+    for (QAction* a : tray->menu()->actions())
+        if (a->text().toStdString() == LangText("MENU_AUTOSTART", CurrentLanguageIndex())) item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isChecked());
+
+    item->trigger();
+    EXPECT_TRUE(AutostartEnabled());
+    EXPECT_NE(ReadBytes(AutostartEntryPath()).find("/Start"), std::string::npos);
+    tray->prepareMenu();
+    EXPECT_TRUE(item->isChecked()) << "checked while the entry is there";
+
+    item->trigger();
+    EXPECT_FALSE(std::filesystem::exists(AutostartEntryPath()));
+    tray->prepareMenu();
+    EXPECT_FALSE(item->isChecked());
 }
 
 TEST_F(MainWindowShellTest, TheWindowComesBackWhereTheUserLeftIt) {
