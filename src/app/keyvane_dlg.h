@@ -3,6 +3,8 @@
 // the screens (the custom messages, each checked against its four-letter code), the owner of
 // the tray icon and of the two timers, and the Open, About, Exit and Help commands.
 #include <QPointer>
+#include <filesystem>
+#include <string>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -111,6 +113,8 @@ public:
     void ShowButtonMenu();
     void BackupToFile();
     void RestoreFromBackup();
+    // Writes an earlier configuration (a copy kept before a write) back, after asking.
+    void RestoreEarlierConfiguration(const std::filesystem::path& file, const std::string& label);
 
     // Profiles (src/ui/profile_buttons.cpp).
     // Profile button k (0..2).

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/config_history.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
 #include "platform/file_io.h"
@@ -25,6 +26,8 @@ ApplyResult ApplyWorkingConfig(bool allProfiles) {
     const bool encoded = std::filesystem::exists(file, ec) && WriteImageFile(bytes);
     std::future<bool> written;
     if (encoded) {
+        // What the keyboard held until now stays at hand as an earlier configuration.
+        KeepCurrentConfiguration();
         try {
             written = std::async(std::launch::async, [&file, &bytes] { return WriteFileAtomically(file, bytes); });
         } catch (const std::system_error&) {

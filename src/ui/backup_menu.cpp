@@ -1,4 +1,5 @@
-// The main window's button menu: Backup to and Restore from a ".fwc" file.
+// The main window's button menu: Backup to and Restore from a ".fwc" file, and the earlier
+// configurations kept before each write to the keyboard.
 #include <QCursor>
 #include <QMenu>
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "device/keyboard_copy.h"
+#include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_store.h"
+#include "model/text_format.h"
 #include "model/working_config.h"
 #include "ui/backup_files.h"
 #include "ui/key_buttons.h"
@@ -23,7 +26,24 @@ void CKeyvaneDlg::ShowButtonMenu() {
     restore->setData(CMD_RESTORE_BACKUP);
     QAction* backup = menu.addAction(QString::fromStdString(LangText("MENU_2", lang)));
     backup->setData(CMD_BACKUP);
-    if (QAction* chosen = menu.exec(QCursor::pos())) onCommand(chosen->data().toInt());
+    // Newest first, by the date each was kept.
+    QMenu* earlier = menu.addMenu(QString::fromStdString(LangText("MENU_HISTORY", lang)));
+    const std::vector<HistoryEntry> history = ListHistory();
+    for (const HistoryEntry& entry : history) {
+        QAction* item = earlier->addAction(QString::fromStdString(entry.label));
+        connect(item, &QAction::triggered, this, [this, entry] { RestoreEarlierConfiguration(entry.file, entry.label); });
+    }
+    if (history.empty()) earlier->addAction(QString::fromStdString(LangText("HISTORY_EMPTY", lang)))->setEnabled(false);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen && chosen->data().isValid()) onCommand(chosen->data().toInt());
+}
+
+void CKeyvaneDlg::RestoreEarlierConfiguration(const std::filesystem::path& file, const std::string& label) {
+    const std::string question = FormatTextWithString(LangText("HISTORY_RESTORE_PROMPT", CurrentLanguageIndex()), label);
+    if (bridge_->messageBox(question, "", {MessageBoxButtons::YesNo, true, false}) != IDYES) return;
+    const int restored = RestoreFromFile(file);
+    AutomationLog("history restore " + std::to_string(restored));
+    if (restored != 1) ConfigurationChanged();
 }
 
 void CKeyvaneDlg::BackupToFile() {

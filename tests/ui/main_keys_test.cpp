@@ -7,6 +7,7 @@
 #include "device/upload.h"
 #include "main_keys_fixture.h"
 #include "model/key_button_map.h"
+#include "model/config_history.h"
 #include "model/key_captions.h"
 #include "model/profile_store.h"
 #include "ui/busy_indicator.h"
@@ -190,6 +191,23 @@ TEST_F(MainKeysTest, FailedApplyLeavesApplyEnabled) {
     }
 }
 
+TEST_F(MainKeysTest, AnEarlierConfigurationGoesBackToTheKeyboardAfterAsking) {
+    const KeyActionTable factory = keyboard.memory().keyActions[0];
+    reassignA(0);
+    click(1006);
+    ASSERT_NE(keyboard.memory().keyActions[0], factory);
+    const std::vector<HistoryEntry> history = ListHistory();
+    ASSERT_FALSE(history.empty()) << "the configuration before Apply was kept";
+
+    answers = {IDNO};
+    dlg->RestoreEarlierConfiguration(history.front().file, history.front().label);
+    EXPECT_NE(keyboard.memory().keyActions[0], factory) << "No changes nothing";
+    answers = {IDYES};
+    dlg->RestoreEarlierConfiguration(history.front().file, history.front().label);
+    EXPECT_EQ(keyboard.memory().keyActions[0], factory);
+    EXPECT_NE(boxes.back().find(history.front().label), std::string::npos) << "the question names the date";
+}
+
 TEST_F(MainKeysTest, AConfigurationTheKeyboardDidNotKeepIsReported) {
     // The keyboard stores one byte of the upload wrong and answers as if all were well.
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().CorruptWrites(1); });
@@ -295,7 +313,8 @@ TEST_F(MainKeysTest, TheButtonMenuOffersRestoreAndBackup) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     click(1139);
-    EXPECT_EQ(items, QStringList({QString::fromStdString(text("MENU_1")), QString::fromStdString(text("MENU_2"))}));
+    EXPECT_EQ(items, QStringList({QString::fromStdString(text("MENU_1")), QString::fromStdString(text("MENU_2")),
+                                  QString::fromStdString(text("MENU_HISTORY"))}));
     EXPECT_EQ(ValidateProfileFile(file), 1) << "the Backup item wrote the file";
 }
 
