@@ -24,8 +24,10 @@
 #include "device/keyboard_copy.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
+#include "model/text_format.h"
 #include "model/skin_layout.h"
 #include "platform/help_page.h"
+#include "platform/keyboard_access.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
 #include "ui/lighting_panel.h"
@@ -105,7 +107,14 @@ void CKeyvaneDlg::onCommand(int id) {
 
 void CKeyvaneDlg::onOpen() {
     if (Device().connectedCount.load() == 0) {
-        bridge_->messageBox(LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()), "", {});
+        // A keyboard that is attached but may not be opened gets the command that gives it to
+        // this user, in place of "no keyboard".
+        std::string fix;
+        const int lang = CurrentLanguageIndex();
+        bridge_->messageBox(KeyboardAttachedButUnreachable(&fix)
+                                ? FormatTextWithString(LangText("MAIN_NO_ACCESS_PROMPT", lang), fix)
+                                : LangText("MAIN_NO_DEVICE_PROMPT", lang),
+                            "", {});
         return;
     }
     // The window gets a taskbar button once the user has opened it.

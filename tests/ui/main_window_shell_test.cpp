@@ -10,6 +10,7 @@
 #include "app/tray_icon.h"
 #include "app/window_place.h"
 #include "controls/png_button.h"
+#include "device/device_state.h"
 #include "main_window_fixture.h"
 #include "model/lang_text.h"
 #include "model/profile_settings.h"
@@ -255,6 +256,25 @@ TEST_F(MainWindowShellTest, TheTrayMenuShowsTheProfilesTheWindowOffers) {
     tray->profileMenu = [] { return nullptr; };
     tray->prepareMenu();
     EXPECT_EQ(tray->menu()->actions().size(), actions.size() - 2);
+}
+
+TEST_F(MainWindowShellTest, OpenNamesTheFixForAKeyboardThatCannotBeOpened) {
+    Device().connectedCount = 0;
+    dlg->hide();
+    dlg->onCommand(CKeyvaneDlg::CMD_OPEN);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()));
+
+    // A system tree with the keyboard's hidraw node, which nobody may open.
+    const std::filesystem::path root = home.path() / "system";
+    std::filesystem::create_directories(root / "sys/class/hidraw/hidraw0/device");
+    WriteBytes(root / "sys/class/hidraw/hidraw0/device/uevent", "HID_ID=0003:00000C45:0000766C\n");
+    std::filesystem::create_directories(root / "dev/hidraw0");  // a folder: open() refuses it
+    ScopedEnv systemRoot{"KEYVANE_SYSTEM_ROOT", root.string()};
+    ScopedEnv backends{"USBGATE_BACKENDS", std::nullopt};
+    dlg->onCommand(CKeyvaneDlg::CMD_OPEN);
+    EXPECT_NE(boxes.back().find("udevadm"), std::string::npos) << boxes.back();
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(MainWindowShellTest, TheTrayMenuWritesAndRemovesTheLogInEntry) {
