@@ -36,6 +36,7 @@
 #include "ui/about_dlg.h"
 #include "ui/composite_dlg.h"
 #include "ui/main_indicators.h"
+#include "ui/profile_dlg.h"
 
 namespace keyvane {
 
@@ -313,6 +314,7 @@ void CKeyvaneDlg::completeStartup() {
 
 void CKeyvaneDlg::applyLanguage(int index) {
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
+    if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -381,6 +383,7 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
     CloseCompositeDialog();
+    if (profileManager_ && profileManager_->isOpen()) profileManager_->OnCancel();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

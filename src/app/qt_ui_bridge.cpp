@@ -139,6 +139,10 @@ void QtUiBridge::rebuildProfileMenu() {
     runOnUiThread([hub = hub_] { hub->BuildProfileMenu(false); });
 }
 
+void QtUiBridge::showActiveProfileInManager(int profile) {
+    runOnUiThread([hub = hub_, profile] { hub->ShowActiveProfileInManager(profile); });
+}
+
 void QtUiBridge::hideMainWindow() {
     QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->hideWindow(); }, Qt::QueuedConnection);
 }

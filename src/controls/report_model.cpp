@@ -88,6 +88,13 @@ int ReportModel::ColumnFormat(int column) const {
     return column >= 0 && column < columnCount() ? columns_[static_cast<size_t>(column)].format : ColumnLeft;
 }
 
+bool ReportModel::SetColumnHeader(int column, const QString& header) {
+    if (column < 0 || column >= columnCount()) return false;
+    columns_[static_cast<size_t>(column)].header = header;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    return true;
+}
+
 int ReportModel::InsertRow(int index, const QString& firstText) {
     if (index < 0) return -1;
     index = std::min(index, rowCount());
