@@ -229,7 +229,7 @@ void CKeyvane_DlgProfile::ShowActiveProfile(int profile) {
 }
 
 void CKeyvane_DlgProfile::OnOK() {
-    if (open_ && button(kApply)->isEnabled()) OnApply();
+    if (open_) OnApply();
     finish(true);
 }
 

@@ -49,7 +49,7 @@ class CKeyvane_DlgProfile : public CBaseDialog {
     // Every showing: the rows rebuilt from the on-board profiles and the stored files, the
     // active profile's row checked, Apply disabled.
     bool OnInitDialog() override;
-    // OK applies what changed since the last Apply; Cancel forgets it. Both close.
+    // OK applies, Cancel forgets what changed since the last Apply; both close.
     void OnOK() override;
     void OnCancel() override;
 

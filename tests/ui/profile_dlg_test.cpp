@@ -269,11 +269,16 @@ TEST_F(ProfileManagerTest, OkAppliesWhatChangedAndCancelForgetsIt) {
     EXPECT_EQ(keyboardProfile(), 2);
     EXPECT_EQ(stored(0), "3");
 
-    // OK with nothing changed reads nothing back.
+    // Rows changed before a switch made elsewhere are still stored by OK.
     open();
-    keyboard.clearReceived();
+    chooseFile(good);
+    clickIn(CKeyvane_DlgProfile::kLoad);
+    dlg->onCommand(9001);
+    EXPECT_FALSE(applyEnabled());
     clickIn(CKeyvane_DlgProfile::kOk);
-    EXPECT_EQ(keyboard.receivedCount(), 0u);
+    EXPECT_EQ(stored(0), "4");
+    EXPECT_EQ(stored(4), good.string());
+    EXPECT_EQ(keyboardProfile(), 0);
 }
 
 TEST_F(ProfileManagerTest, ASwitchMadeElsewhereMovesTheCheckMarkAndSettlesApply) {
