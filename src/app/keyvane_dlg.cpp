@@ -308,6 +308,9 @@ void CKeyvaneDlg::completeStartup() {
     trayIconNumber_ = ICON_NO_KEYBOARD;
     initialised_ = true;
     hide();
+    // Opening from the tray should only have to show the window: its pictures are decoded now,
+    // while nobody waits for them.
+    mainPictures_.DecodeAhead();
     AutomationLog("initialised");
 }
 

@@ -51,6 +51,8 @@ void SkinImageSet::Load(const std::filesystem::path& programFolder, const StateF
 
 void SkinImageSet::Prepare(const std::filesystem::path& programFolder, const StateFiles& files,
                            QSize clientSize) {
+    // Pictures still being decoded ahead for other files are no longer wanted.
+    if (ahead_.valid()) ahead_.get();
     folder_ = programFolder;
     files_ = files;
     clientSize_ = clientSize;
@@ -59,8 +61,26 @@ void SkinImageSet::Prepare(const std::filesystem::path& programFolder, const Sta
     rendered_ = false;
 }
 
+void SkinImageSet::DecodeAhead() {
+    if (!prepared_ || rendered_ || ahead_.valid()) return;
+    // One thread, one file after the other: the program is busy starting, nobody is waiting.
+    ahead_ = std::async(std::launch::async, [folder = folder_, files = files_, size = clientSize_] {
+        std::array<QImage, kSlotCount> images;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (!files[i].empty()) images[i] = StateImage(LoadSkinImage(folder / files[i]), size);
+        return images;
+    });
+}
+
 void SkinImageSet::Render() {
     if (!prepared_ || rendered_) return;
+    if (ahead_.valid()) {
+        std::array<QImage, kSlotCount> images = ahead_.get();
+        for (size_t i = 0; i < files_.size(); ++i)
+            if (!files_[i].empty()) pictures_[i] = QPixmap::fromImage(std::move(images[i]));
+        rendered_ = true;
+        return;
+    }
     // The files are decoded side by side (the user is waiting for the window); pixmaps are made
     // on this thread, the only one that may.
     std::array<std::future<QImage>, kSlotCount> decoded;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <array>
 #include <filesystem>
+#include <future>
 
 #include "model/skin_layout.h"
 
@@ -28,10 +29,14 @@ class SkinImageSet {
     // Loads the files (relative to programFolder) for a dialog of clientSize. Slots without a
     // file stay empty (null pixmaps); files that cannot be read give black pictures.
     void Load(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
-    // Notes what Load would load and leaves the decoding to Render: a window that stays hidden
-    // never pays for its pictures. The slots' addresses are final at once.
+    // Notes what Load would load and leaves the decoding to Render or DecodeAhead: a dialog
+    // that is never shown never pays for its pictures. The slots' addresses are final at once.
     void Prepare(const std::filesystem::path& programFolder, const StateFiles& files, QSize clientSize);
-    // Decodes the prepared pictures; nothing when they are decoded already.
+    // Starts decoding the prepared pictures on one background thread, so that a window opened
+    // later from the tray only has to show them.
+    void DecodeAhead();
+    // Decodes the prepared pictures (or takes those decoded ahead, waiting for them); nothing
+    // when they are decoded already.
     void Render();
     bool loaded() const { return prepared_ && rendered_; }
 
@@ -43,6 +48,7 @@ class SkinImageSet {
     StateFiles files_{};
     QSize clientSize_;
     std::array<QPixmap, kSlotCount> pictures_;
+    std::future<std::array<QImage, kSlotCount>> ahead_;
     bool prepared_ = false;
     bool rendered_ = false;
 };
