@@ -221,7 +221,8 @@ void BM_ProfileButton(benchmark::State& state) {
         Settle(20);
     }
     if (failures) state.SkipWithError("a switch failed");
-    Report(state, totalMs, reports, 0);
+    // The new profile's lighting is read in a session of its own, closed after its pause.
+    Report(state, totalMs, reports, kCloseSessionDelayMs);
 }
 BENCHMARK(BM_ProfileButton)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 
