@@ -143,14 +143,16 @@ void Keyvane_DlgComposite::buildControls() {
         if (open_) OnCancel();
     });
 
+    // A page's pictures are decoded when the page is first shown (most openings show one page)
+    // and kept: the dialog is opened once for every key a user changes.
     const QSize client = size();
-    keyImages_.Load(ProgramFolder(), state_files::kCompositeKey, client);
-    macroImages_.Load(ProgramFolder(), state_files::kCompositeMacro, client);
-    mediaImages_.Load(ProgramFolder(), state_files::kCompositeMedia, client);
-    functionImages_.Load(ProgramFolder(), state_files::kCompositeFunction, client);
+    keyImages_.Prepare(ProgramFolder(), state_files::kCompositeKey, client, true);
+    macroImages_.Prepare(ProgramFolder(), state_files::kCompositeMacro, client, true);
+    mediaImages_.Prepare(ProgramFolder(), state_files::kCompositeMedia, client, true);
+    functionImages_.Prepare(ProgramFolder(), state_files::kCompositeFunction, client, true);
 }
 
-const SkinImageSet& Keyvane_DlgComposite::pageImages() const {
+SkinImageSet& Keyvane_DlgComposite::pageImages() {
     switch (page_) {
         case KindPlayMacro: return macroImages_;
         case KindMultimedia: return mediaImages_;
@@ -160,7 +162,8 @@ const SkinImageSet& Keyvane_DlgComposite::pageImages() const {
 }
 
 void Keyvane_DlgComposite::assignImages() {
-    const SkinImageSet& set = pageImages();
+    SkinImageSet& set = pageImages();
+    set.Render();
     for (const SkinButton& b : kButtons) {
         const bool pageButton = b.id >= kKeyPageButton && b.id <= kFunctionPageButton;
         // The page buttons show the page in force with their pressed picture.

@@ -62,7 +62,7 @@ class Keyvane_DlgComposite : public CBaseDialog {
     void setModified(bool on);
     void cleanUp();
     void placeDialog();
-    const SkinImageSet& pageImages() const;
+    SkinImageSet& pageImages();
 
     QPointer<QWidget> owner_;
     int targetSlot_ = 0;
