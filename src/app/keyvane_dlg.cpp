@@ -35,6 +35,7 @@
 #include "ui/key_buttons.h"
 #include "ui/about_dlg.h"
 #include "ui/composite_dlg.h"
+#include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
 
 namespace keyvane {
@@ -79,6 +80,9 @@ intptr_t CKeyvaneDlg::handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
             break;
         case MSG_SLIDER:
             if (lighting_) lighting_->OnSlider(static_cast<int>(wParam), static_cast<int>(lParam));
+            break;
+        case MSG_COMMAND:
+            onCommand(static_cast<int>(wParam));
             break;
         case MSG_DEVICE_REMOVED:
             closeSecondaryDialogs();
@@ -258,7 +262,11 @@ void CKeyvaneDlg::onAbout() {
 
 CAboutDlg* CKeyvaneDlg::aboutDialog() const { return aboutDialog_.data(); }
 
-void CKeyvaneDlg::onFirmwareUpdate() {}
+void CKeyvaneDlg::onFirmwareUpdate() {
+    // One dialog, kept: a second request brings the open one to the front.
+    if (!updateDialog_) updateDialog_ = new CKeyvane_DlgUpdate(this);
+    updateDialog_->Open();
+}
 
 void CKeyvaneDlg::showAssignedGButtons() {
     // The nine G buttons show the keys of the bank in force.
@@ -316,6 +324,7 @@ void CKeyvaneDlg::completeStartup() {
 
 void CKeyvaneDlg::applyLanguage(int index) {
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
+    if (updateDialog_) updateDialog_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {

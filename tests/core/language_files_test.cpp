@@ -209,6 +209,17 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "HISTORY_EMPTY", Use::Prose},
     {Section::Text, "MAIN_NO_ACCESS_PROMPT", Use::StringFormat},
     {Section::Text, "IDS_TrayTip_NoAccess", Use::Prose},
+    // Firmware update dialog
+    {Section::Text, "UPDATE_CAPTION", Use::Prose},
+    {Section::Text, "UPDATE_OPEN", Use::Label},
+    {Section::Text, "UPDATE_BACKUP", Use::Label},
+    {Section::Text, "UPDATE_START", Use::Label},
+    {Section::Text, "UPDATE_CANCEL", Use::Label},
+    {Section::Text, "UPDATE_MSG_CHOOSE_UPDATER", Use::Prose},
+    {Section::Text, "UPDATE_MSG_NO_BOOT_MODE", Use::Prose},
+    {Section::Text, "UPDATE_MSG_CANNOT_START", Use::Prose},
+    {Section::Text, "UPDATE_MSG_BACKUP_DONE", Use::Prose},
+    {Section::Text, "UPDATE_MSG_BACKUP_FAILED", Use::Prose},
 };
 
 // A text to check: a required one, or any key of the key tables (key names are labels).
