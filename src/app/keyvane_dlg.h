@@ -141,6 +141,11 @@ private:
     void showAssignedGButtons();
     void applyLanguage(int index);
     void createTrayIcon();
+    // The tray tooltip: the program's name, or, while no keyboard is connected and a real one is
+    // attached that may not be opened, what to run. Looked at again when the icon changes, the
+    // language changes or device nodes come and go.
+    QString trayToolTip(int language) const;
+    void refreshTrayToolTip(int language);
     void chooseLanguage(int index);
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
