@@ -11,6 +11,7 @@
 #include "app/main_key_filter.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
+#include "app/screenshot_series.h"
 #include "controls/bitmap_slider.h"
 #include "app/tray_icon.h"
 #include "app/window_place.h"
@@ -127,6 +128,16 @@ void CKeyvaneDlg::onOpen() {
 }
 
 void CKeyvaneDlg::writeScreenshotIfAsked() {
+    if (const QString folder = ScreenshotSeriesFolder(); !folder.isEmpty() && !screenshotSeries_) {
+        screenshotSeries_ = true;
+        WriteScreenshotSeries(this, folder,
+                              {[this] { OpenKeyEditor(GButtonControlIds.front()); },
+                               [this]() -> QWidget* {
+                                   onAbout();
+                                   return aboutDialog();
+                               },
+                               [this] { onExit(); }});
+    }
     // Without a display (scripts/run offscreen) the window is written to a picture instead.
     const char* file = std::getenv("KEYVANE_SCREENSHOT");
     if (!file || !*file) return;

@@ -177,6 +177,7 @@ private:
     QMenu* profileMenu_ = nullptr;
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
+    bool screenshotSeries_ = false;  // the help pages' pictures, written once
 };
 
 }  // namespace keyvane
