@@ -145,6 +145,11 @@ private:
     void showAssignedGButtons();
     void applyLanguage(int index);
     void createTrayIcon();
+    // The tray tooltip: the program's name, or, while no keyboard is connected and a real one is
+    // attached that may not be opened, what to run. Looked at again when the icon changes, the
+    // language changes or device nodes come and go.
+    QString trayToolTip(int language) const;
+    void refreshTrayToolTip(int language);
     void chooseLanguage(int index);
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
@@ -177,6 +182,7 @@ private:
     QMenu* profileMenu_ = nullptr;
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
+    bool screenshotSeries_ = false;  // the help pages' pictures, written once
 };
 
 }  // namespace keyvane

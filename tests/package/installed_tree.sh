@@ -10,7 +10,13 @@ expected_files() {
         lib/udev/rules.d/70-pellmark-keyboard.rules \
         "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
         share/bash-completion/completions/keyvane-ctl
-    (cd "$build/bin" && find Skins Icons Help -type f) | sed 's|^|lib/keyvane/|'
+    # The help pages and the pictures the build makes of the program, named so that a build
+    # without them fails here too.
+    for page in index.html index_0415.html help.css; do echo "lib/keyvane/Help/$page"; done
+    for lang in 0409 0415; do
+        for picture in main composite about; do echo "lib/keyvane/Help/${picture}_$lang.png"; done
+    done
+    (cd "$build/bin" && find Skins Icons -type f) | sed 's|^|lib/keyvane/|'
     (cd "$build/share/icons" && find hicolor -type f) | sed 's|^|share/icons/|'
 }
 
