@@ -59,6 +59,10 @@ bool MacroEditor::DeleteNeedsConfirmation(int index) const {
     return m && m->isNew == 0 && IsMacroUsedByKey(m->id);
 }
 
+void MacroEditor::MarkApplied() {
+    for (MacroRecord& m : copies_) m.isNew = 0;
+}
+
 bool IsMacroUsedByKey(uint16_t id) {
     std::lock_guard lock(workingLock);
     const ConfigImage* image = Working().image.get();

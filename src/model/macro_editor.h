@@ -41,6 +41,8 @@ class MacroEditor {
     // Whether deleting the copy at index needs the user's confirmation: it was applied before and
     // a play-macro entry of any profile block plays it. Takes workingLock.
     bool DeleteNeedsConfirmation(int index) const;
+    // The copies were stored as the table: none of them is new any more.
+    void MarkApplied();
 
   private:
     std::vector<MacroRecord> copies_;

@@ -179,7 +179,7 @@ bool Keyvane_DlgComposite::OnInitDialog() {
     OpenDialog() = this;
     PlaceControl(heading_, layout(), "BUTTONINFO", "KEY_SETTING");
     keyPage_->place(layout());
-    macroPage_->place(layout());
+    macroPage_->place(layout(), macroImages_);
     mediaPage_->place(layout());
     functionPage_->place(layout());
     mediaPage_->select(0);
@@ -213,13 +213,16 @@ void Keyvane_DlgComposite::setupPage(bool initial) {
             break;
         case KindMultimedia:
             keyPage_->stopCapture();
+            macroPage_->stopRecording();
             if (initial) mediaPage_->select(static_cast<int>(opened_.value));
             break;
         case KindFunction:
             keyPage_->stopCapture();
+            macroPage_->stopRecording();
             if (initial) functionPage_->select(static_cast<int>(opened_.value));
             break;
         default:
+            macroPage_->stopRecording();
             if (initial) keyPage_->show(page_ == KindKey ? opened_.value : 0);
             keyPage_->startCapture();
             break;
@@ -267,7 +270,8 @@ void Keyvane_DlgComposite::setModified(bool on) {
 
 void Keyvane_DlgComposite::Apply() {
     const int profile = EditedProfile(Device().activeProfile);
-    macroPage_->store();
+    // The macros first: the key's entry may name a macro made in this opening.
+    macroPage_->applyMacros();
     // An entry of a kind the dialog has no page for (disabled, launch, stop, text) keeps its
     // action and its string until the user picks a page.
     if (IsCompositeKind(page_)) {
@@ -303,7 +307,9 @@ void Keyvane_DlgComposite::OnCancel() {
 
 void Keyvane_DlgComposite::cleanUp() {
     if (keyPage_) keyPage_->stopCapture();
+    if (macroPage_) macroPage_->stopRecording();
     if (!open_) return;
+    if (macroPage_) macroPage_->discard();
     open_ = false;
     modified_ = false;
     Edits().compositeOpenCount.fetch_sub(1);

@@ -209,6 +209,13 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "HISTORY_EMPTY", Use::Prose},
     {Section::Text, "MAIN_NO_ACCESS_PROMPT", Use::StringFormat},
     {Section::Text, "IDS_TrayTip_NoAccess", Use::Prose},
+    // Macro page: memory budget line and button tips
+    {Section::Text, "MACRO_BUDGET", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_NO_NAMES", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_TOO_BIG", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_UNKNOWN", Use::NumberFormat},
+    {Section::Text, "MACRO_ADD_TIP", Use::Prose},
+    {Section::Text, "MACRO_DELETE_TIP", Use::Prose},
 };
 
 // A text to check: a required one, or any key of the key tables (key names are labels).
