@@ -114,6 +114,12 @@ void Keyvane_DlgComposite::buildControls() {
     keyPage_ = new CompositeKeyPage(this);
     macroPage_ = new CompositeMacroPage(this);
     macroPage_->onModified = [this] { setModified(true); };
+    // A recording shows in the page's pictures.
+    macroPage_->onRecordingChanged = [this] {
+        if (page_ != KindPlayMacro) return;
+        assignImages();
+        macroPage_->place(layout(), pageImages());
+    };
     mediaPage_ = std::make_unique<CompositeListPage>(this, 1202, 1128, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
     functionPage_ =
         std::make_unique<CompositeListPage>(this, 1203, 1129, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
@@ -146,13 +152,14 @@ void Keyvane_DlgComposite::buildControls() {
     const QSize client = size();
     keyImages_.Load(ProgramFolder(), state_files::kCompositeKey, client);
     macroImages_.Load(ProgramFolder(), state_files::kCompositeMacro, client);
+    recordingImages_.Load(ProgramFolder(), state_files::kCompositeMacro2, client);
     mediaImages_.Load(ProgramFolder(), state_files::kCompositeMedia, client);
     functionImages_.Load(ProgramFolder(), state_files::kCompositeFunction, client);
 }
 
 const SkinImageSet& Keyvane_DlgComposite::pageImages() const {
     switch (page_) {
-        case KindPlayMacro: return macroImages_;
+        case KindPlayMacro: return macroPage_->recording() ? recordingImages_ : macroImages_;
         case KindMultimedia: return mediaImages_;
         case KindFunction: return functionImages_;
         default: return keyImages_;

@@ -58,6 +58,8 @@ CompositeMacroPage::CompositeMacroPage(CBaseDialog* dlg)
                              0xFFFFFF, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     list_->setEditable(true);
     list_->setInsertPolicy(QComboBox::NoInsert);
+    // Typing renames the macro shown: no completion from the other names may take over the field.
+    list_->setCompleter(nullptr);
     list_->lineEdit()->setMaxLength(static_cast<int>(kMaxMacroNameChars));
 
     connect(list_, &QComboBox::currentIndexChanged, this, [this] {
@@ -80,7 +82,11 @@ CompositeMacroPage::CompositeMacroPage(CBaseDialog* dlg)
     recorder_->onKey = [this](KeyCode key, bool release, uint64_t timeMs) { onRecordedKey(key, release, timeMs); };
 }
 
-CompositeMacroPage::~CompositeMacroPage() { stopRecording(); }
+CompositeMacroPage::~CompositeMacroPage() {
+    // The dialog is gone by now: nobody is told.
+    onRecordingChanged = nullptr;
+    stopRecording();
+}
 
 void CompositeMacroPage::place(const CIniFile& layout, const SkinImageSet& images) {
     PlaceControl(nameLabel_, layout, "BUTTONINFO", "MARCO_NAME_SETTING");
@@ -203,6 +209,8 @@ void CompositeMacroPage::renameMacro(const QString& text) {
     const int at = editor_.Rename(list_->currentIndex(), text.toStdString());
     if (at < 0) return;
     const QString name = QString::fromStdString(MacroName(*editor_.At(at)));
+    // Changing the item's text rewrites the field; the cursor stays where the user types.
+    const int cursor = list_->lineEdit()->cursorPosition();
     suppress_ = true;
     if (wasEmpty) {
         list_->addItem(name);
@@ -212,6 +220,7 @@ void CompositeMacroPage::renameMacro(const QString& text) {
     }
     suppress_ = false;
     if (list_->lineEdit()->text() != name) list_->lineEdit()->setText(name);
+    list_->lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(name.size())));
     if (wasEmpty) showSelected();
     modified();
 }
@@ -235,12 +244,14 @@ void CompositeMacroPage::startRecording() {
     firstRecordedEvent_ = true;
     recorder_->start();
     updateRecordButton();
+    if (onRecordingChanged) onRecordingChanged();
 }
 
 void CompositeMacroPage::stopRecording() {
     if (!recording()) return;
     recorder_->stop();
     updateRecordButton();
+    if (onRecordingChanged) onRecordingChanged();
 }
 
 bool CompositeMacroPage::recording() const { return recorder_->recording(); }

@@ -56,6 +56,8 @@ class CompositeMacroPage : public QObject {
     MacroActionList* actions() const { return actions_; }
 
     std::function<void()> onModified;
+    // A recording started or stopped.
+    std::function<void()> onRecordingChanged;
 
   private:
     MacroRecord* selected();

@@ -84,6 +84,9 @@ TEST_F(MacroPageTest, AddTakesTheFirstFreeIdUpToTheLimitAndTypingRenames) {
     QTest::keyClicks(name, QStringLiteral("Fire"));
     EXPECT_EQ(macroList()->itemText(3), QStringLiteral("Fire"));
     EXPECT_EQ(MacroName(*page->editor().At(3)), "Fire");
+    QTest::keyClick(name, Qt::Key_Home);
+    QTest::keyClicks(name, QStringLiteral("Big "));  // typed in front: the cursor stays there
+    EXPECT_EQ(macroList()->itemText(3), QStringLiteral("Big Fire"));
     name->setText(QString(300, QLatin1Char('n')));  // pasted past the field's limit
     Q_EMIT name->textEdited(QString(300, QLatin1Char('n')));
     EXPECT_EQ(MacroName(*page->editor().At(3)).size(), 249u);
