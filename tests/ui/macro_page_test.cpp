@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "controls/report_ctrl.h"
+#include "device/macro_memory.h"
 #include "device/device_state.h"
 #include "composite_dlg_fixture.h"
 #include "model/composite_entry.h"
@@ -250,6 +251,40 @@ TEST_F(MacroPageTest, RecordingTakesTheEventsOwnTimesAndTheGrabEndsWithIt) {
                                     {100, kPrintScreen, 1}, {10, kLeftWindows, 0}, {0, kLeftWindows, 1}};
     ASSERT_EQ(m.actionCount, 6);
     EXPECT_EQ(std::memcmp(m.actions, expected, sizeof expected), 0);
+}
+
+TEST_F(MacroPageTest, ARecordedMacroReachesTheKeyboardsMacroMemory) {
+    setMacros({});
+    open();
+    clickIn(1017);
+    clickIn(1027);
+    clickIn(1020);
+    key(QEvent::KeyPress, KEY_B, 'b', false, 700);
+    key(QEvent::KeyRelease, KEY_B, 'b', false, 790);
+    clickIn(1);
+    ASSERT_TRUE(enabled(1006));
+    click(1006);  // the main window's Apply
+    std::vector<uint8_t> expected;
+    {
+        std::lock_guard lock(workingLock);
+        ASSERT_EQ(Working().macros.macroCount(), 1);
+        EXPECT_EQ(entry(kMacroSlot).kind, KindPlayMacro);
+        expected = EncodeMacroMemory(Working().macros.records, true);
+    }
+    // Header, one record of two actions (B pressed, 90 ms, B released) and the name "Macro 1".
+    ASSERT_EQ(expected.size(), 16u + 2 + 4 + 8 + 14);
+    EXPECT_EQ(expected[0], 0xAA);
+    EXPECT_EQ(expected[1], 0x55);
+    EXPECT_EQ(expected[4], 1);
+    EXPECT_EQ(expected[18], 2) << "action count";
+    EXPECT_EQ(expected[20], 1) << "cycles";
+    EXPECT_EQ(expected[21], 7) << "name length";
+    const uint16_t firstWord = static_cast<uint16_t>(expected[22] | expected[23] << 8);
+    EXPECT_EQ(firstWord & 0x0FFF, 9) << "90 ms in tens";
+    EXPECT_NE(firstWord & 0x8000, 0) << "a press";
+    const std::vector<uint8_t> memory = keyboard.memory().macroMemory;
+    ASSERT_GE(memory.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), memory.begin()));
 }
 
 TEST_F(MacroPageTest, RecordingWithoutDelaysInsertsAfterTheSelectedRow) {
