@@ -1,6 +1,7 @@
 #include "model/macro_editor.h"
 
 #include <mutex>
+#include <new>
 
 #include "model/working_config.h"
 
@@ -74,7 +75,13 @@ bool IsMacroUsedByKey(uint16_t id) {
 
 int ApplyMacros(const std::vector<MacroRecord>& copies) {
     if (copies.size() > kMaxMacros) return -1;
-    std::vector<MacroRecord> table = copies;
+    // Up to 1.6 MB: when it cannot be had, the table and the key entries stay as they were.
+    std::vector<MacroRecord> table;
+    try {
+        table = copies;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     for (MacroRecord& m : table) m.isNew = 0;
 
     std::lock_guard lock(workingLock);

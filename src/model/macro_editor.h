@@ -57,8 +57,8 @@ bool IsMacroUsedByKey(uint16_t id);
 // play-macro entries of all 2048 key entries: an entry without a macro (value 0) plays the first
 // copy; an entry whose id no copy has, or whose copy is new (an id reused by a macro made since
 // the last Apply), gets its factory action back (kind 0). Under workingLock. The number of
-// entries changed; -1, with nothing changed, when there is no working image or more than 100
-// copies.
+// entries changed; -1, with nothing changed, when there is no working image, more than 100
+// copies or no memory for the new table.
 int ApplyMacros(const std::vector<MacroRecord>& copies);
 
 }  // namespace keyvane

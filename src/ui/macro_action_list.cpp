@@ -148,6 +148,7 @@ void MacroActionList::selectRow(int row) {
 }
 
 void MacroActionList::deleteRow() {
+    list_->EndEdit(false);
     const int row = selectedRow();
     if (!macro_ || !DeleteAction(*macro_, row)) return;
     list_->DeleteItem(row, true);
@@ -155,6 +156,7 @@ void MacroActionList::deleteRow() {
 }
 
 void MacroActionList::clearRows() {
+    list_->EndEdit(false);
     if (!macro_ || MacroActionCount(*macro_) == 0) return;
     const int answer = Ui().messageBox(LangText("MACRO_ACTION_CLEAR_CONFIRM", lang_), "",
                                        {MessageBoxButtons::YesNo, true, false});
@@ -165,6 +167,8 @@ void MacroActionList::clearRows() {
 }
 
 void MacroActionList::move(MoveTo where) {
+    // A drop-down list still open over a cell would otherwise stay with the row's old place.
+    list_->EndEdit(false);
     const int row = selectedRow();
     if (!macro_) return;
     const int to = MoveAction(*macro_, row, where);

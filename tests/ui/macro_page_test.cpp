@@ -182,6 +182,11 @@ TEST_F(MacroPageTest, CellEditsTakeNumbersAndChoicesAndLeaveBadTextAlone) {
     EXPECT_EQ(choice->count(), 2);
     Q_EMIT choice->activated(0);
     EXPECT_EQ(rows()->GetItemText(1, 1), QStringLiteral("\u2193"));
+    // A list left open closes when the rows change under it.
+    rows()->StartEdit(0, 0);
+    ASSERT_TRUE(choice->isVisible());
+    clickIn(1023);
+    EXPECT_FALSE(choice->isVisible());
 
     clickIn(1015);
     std::lock_guard lock(workingLock);
