@@ -79,7 +79,7 @@ class Keyvane_DlgComposite : public CBaseDialog {
     std::unique_ptr<CompositeListPage> mediaPage_;
     std::unique_ptr<CompositeListPage> functionPage_;
     QLabel* heading_ = nullptr;
-    SkinImageSet keyImages_, macroImages_, mediaImages_, functionImages_;
+    SkinImageSet keyImages_, macroImages_, recordingImages_, mediaImages_, functionImages_;
 };
 
 // Opens the composite key dialog modally beside the owner's control buttonId for the key in slot

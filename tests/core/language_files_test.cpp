@@ -220,6 +220,13 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "UPDATE_MSG_CANNOT_START", Use::Prose},
     {Section::Text, "UPDATE_MSG_BACKUP_DONE", Use::Prose},
     {Section::Text, "UPDATE_MSG_BACKUP_FAILED", Use::Prose},
+    // Macro page: memory budget line and button tips
+    {Section::Text, "MACRO_BUDGET", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_NO_NAMES", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_TOO_BIG", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_UNKNOWN", Use::NumberFormat},
+    {Section::Text, "MACRO_ADD_TIP", Use::Prose},
+    {Section::Text, "MACRO_DELETE_TIP", Use::Prose},
 };
 
 // A text to check: a required one, or any key of the key tables (key names are labels).
