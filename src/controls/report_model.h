@@ -42,7 +42,7 @@ class ReportModel : public QAbstractTableModel {
     // Index of the new column (clamped to the end), -1 for a negative index.
     int InsertColumn(int index, const QString& header, int format);
     int ColumnFormat(int column) const;
-    // A column's header text (the screen's language changed); false for no such column.
+    // Changes a column's header text (a language switch); false for no column.
     bool SetColumnHeader(int column, const QString& header);
 
     // Index of the new row (clamped to the end), -1 for a negative index.
