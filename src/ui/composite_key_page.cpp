@@ -133,6 +133,12 @@ bool CompositeKeyPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     // Only keys meant for this dialog: a grab sends them all here.
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dlg_) return false;
+    // The grab sends the keys of an open drop-down list (the mouse functions) here as well: they
+    // belong to the list, which is chosen from and closed with them.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QCoreApplication::sendEvent(popup->focusWidget() ? popup->focusWidget() : popup, event);
+        return true;
+    }
     return handleKey(static_cast<QKeyEvent*>(event));
 }
 
