@@ -128,6 +128,8 @@ TEST_F(KeyAssignFlows, KeysPressedInTheDialogBecomeTheKeysActions) {
         {"KP_Enter", kD, 0x11C, {2, 2, 0x58}},   // the keypad's Enter, not the main one
         {"Print", kF, 0x137, {2, 2, 0x46}},      // reported on its release only
         {"Super_L", kG, 0x15B, {2, 1, 0x08}},    // the desktop's key, taken through the grab
+        {"Escape", kH, 0x001, {2, 2, 0x29}},     // neither closes the dialog: both are keys
+        {"Return", kJ, 0x01C, {2, 2, 0x28}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keysym);
@@ -196,14 +198,35 @@ TEST_F(KeyAssignFlows, MouseMultimediaAndFunctionChoicesBecomeTheKeysActions) {
     EXPECT_EQ(EntryInFile(profileFile(), kJ.slot).kind, 0);
 }
 
-TEST_F(KeyAssignFlows, AKeyPressedOntoItselfIsItsFactoryAction) {
-    const DesktopWindow dialog = openEditor(kA);
+TEST_F(KeyAssignFlows, AMediaKeyIsLeftToTheDesktopAndAKeyOntoItselfIsItsFactoryAction) {
+    DesktopWindow dialog = openEditor(kA);
     pressKey("b");
-    pressKey("a");
+    pressKey("XF86AudioMute");
+    closeWithOk(dialog);
+    dialog = openEditor(kS);
+    pressKey("b");
+    pressKey("s");
     closeWithOk(dialog);
     const KeyboardMemory m = apply();
-    EXPECT_EQ(m.action(0, PositionOf(m, kA)), (Action{2, 2, kA.usage}));
-    EXPECT_EQ(EntryInFile(profileFile(), kA.slot).kind, 0);
+    EXPECT_EQ(m.action(0, PositionOf(m, kA)), (Action{2, 2, 0x05}));
+    EXPECT_EQ(m.action(0, PositionOf(m, kS)), (Action{2, 2, kS.usage}));
+    EXPECT_EQ(EntryInFile(profileFile(), kA.slot).value, 0x030u);
+    EXPECT_EQ(EntryInFile(profileFile(), kS.slot).kind, 0);
+}
+
+TEST_F(KeyAssignFlows, AGKeyKeepsItsIdentifier) {
+    // G3 of bank A: slot 258, identifier 0x0303; the key action table has no place for it.
+    constexpr MainKey kG3{1002, 258, 0};
+    const DesktopWindow dialog = openEditor(kG3);
+    click(dialog, "CONTROL_FUNCTION");
+    chooseItem(dialog, "FUNC_FUNCTION_SELECT", 4);
+    closeWithOk(dialog);
+    const KeyboardMemory m = apply();
+    const Entry e = EntryInFile(profileFile(), kG3.slot);
+    EXPECT_EQ(e.kind, 8);
+    EXPECT_EQ(e.aux, 0x0303);
+    EXPECT_EQ(e.value, 4u);
+    EXPECT_EQ(m.keyActions[0], m.defaultKeyActions);
 }
 
 }  // namespace
