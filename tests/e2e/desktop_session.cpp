@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef KEYVANE_E2E_HAS_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -369,6 +373,28 @@ void DesktopSession::trayMenu(const std::vector<std::string>& keys) {
 void DesktopSession::pressKeys(const DesktopWindow& window, const std::vector<std::string>& keys) {
     xdotool({"windowfocus", "--sync", window.id});
     for (const std::string& key : keys) xdotool({"key", key});
+}
+
+std::optional<bool> DesktopSession::keyboardGrabbed() const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return std::nullopt;
+    }
+    const xcb_window_t screenRoot = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, screenRoot, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    std::optional<bool> grabbed;
+    if (reply) grabbed = reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    free(reply);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return grabbed;
+#else
+    return std::nullopt;
+#endif
 }
 
 std::string DesktopSession::log() const { return ReadFile(root / "automation.log"); }

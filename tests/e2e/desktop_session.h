@@ -92,6 +92,10 @@ protected:
     // Key presses to the focused window of keyvane.
     void pressKeys(const DesktopWindow& window, const std::vector<std::string>& keys);
 
+    // Whether a client of the display holds a keyboard grab (asked by trying one); nullopt when
+    // the test cannot ask.
+    std::optional<bool> keyboardGrabbed() const;
+
     // The automation log; waitForLog waits for a whole line to be there (times times).
     std::string log() const;
     bool waitForLog(const std::string& line, int timeoutMs = 10000, int times = 1) const;

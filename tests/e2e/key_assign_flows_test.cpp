@@ -85,11 +85,20 @@ protected:
 
     void closeWithOk(const DesktopWindow& dialog) {
         click(dialog, "CONTROL_OK");
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(waitUntilClosed(dialog)) << "the key dialog stayed open";
+    }
+
+    bool waitUntilClosed(const DesktopWindow& dialog) {
+        return WaitUntil([&] {
             for (const DesktopWindow& w : keyvaneWindows())
                 if (w.id == dialog.id) return false;
             return true;
-        })) << "the key dialog stayed open";
+        });
+    }
+
+    // Whether the keyboard grab comes to be held (or released), as the X server tells.
+    bool waitForGrab(bool held) {
+        return WaitUntil([&] { return keyboardGrabbed() == held; }, std::chrono::seconds(5));
     }
 
     // Presses a key as a person does: down, a pause, up.
@@ -227,6 +236,27 @@ TEST_F(KeyAssignFlows, AGKeyKeepsItsIdentifier) {
     EXPECT_EQ(e.aux, 0x0303);
     EXPECT_EQ(e.value, 4u);
     EXPECT_EQ(m.keyActions[0], m.defaultKeyActions);
+}
+
+TEST_F(KeyAssignFlows, OnlyTheSingleKeyPageHoldsTheKeyboard) {
+    if (!keyboardGrabbed().has_value()) GTEST_SKIP() << "the test cannot ask the X server about grabs";
+    DesktopWindow dialog = openEditor(kA);
+    EXPECT_TRUE(waitForGrab(true));
+    click(dialog, "CONTROL_MEDIA");
+    EXPECT_TRUE(waitForGrab(false));
+    click(dialog, "CONTROL_KEY");
+    EXPECT_TRUE(waitForGrab(true));
+    click(dialog, "CONTROL_CANCEL");
+    ASSERT_TRUE(waitUntilClosed(dialog));
+    EXPECT_TRUE(waitForGrab(false)) << "Cancel left the keyboard grabbed";
+
+    // Pulled out while the dialog waits for a key: the dialog closes and lets the keyboard go.
+    dialog = openEditor(kA);
+    ASSERT_TRUE(waitForGrab(true));
+    ASSERT_EQ(vkbdCtl({"unplug"}), 0);
+    EXPECT_TRUE(waitUntilClosed(dialog)) << log();
+    EXPECT_TRUE(waitForGrab(false)) << "the keyboard stayed grabbed";
+    EXPECT_TRUE(waitForLog("hidden")) << log();
 }
 
 }  // namespace
