@@ -328,6 +328,28 @@ bool DesktopSession::scrollControl(int id, int notches) {
     return true;
 }
 
+void DesktopSession::pressKey(const std::string& keysym, int holdMs) {
+    xdotool({"keydown", keysym});
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    xdotool({"keyup", keysym});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+std::optional<DesktopWindow> DesktopSession::openKeyEditor(int button, int slot) {
+    if (!clickControl(button)) return std::nullopt;
+    if (!waitForLog("keyeditor slot " + std::to_string(slot) + " button " + std::to_string(button)))
+        return std::nullopt;
+    return waitForDialog([](const DesktopWindow& w) { return w.width > 300 && w.height > 200; });
+}
+
+bool DesktopSession::waitUntilClosed(const DesktopWindow& window) {
+    return WaitUntil([&] {
+        for (const DesktopWindow& w : keyvaneWindows())
+            if (w.id == window.id) return false;
+        return true;
+    });
+}
+
 void DesktopSession::typeText(const std::string& text) { xdotool({"type", "--delay", "20", text}); }
 
 std::optional<DesktopWindow> DesktopSession::waitForDialog(const std::function<bool(const DesktopWindow&)>& accept,

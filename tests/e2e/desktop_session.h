@@ -79,6 +79,12 @@ protected:
     void clickAt(int x, int y, int button = 1, int repeat = 1);
     // Wheel notches over the main window's control: down (positive) or up (negative).
     bool scrollControl(int id, int notches);
+    // Presses a key as a person does: down, a pause, up.
+    void pressKey(const std::string& keysym, int holdMs = 120);
+    // Clicks a key or G button of the main window; the composite key dialog that opens for its slot.
+    std::optional<DesktopWindow> openKeyEditor(int button, int slot);
+    // Waits until window is no longer on the display.
+    bool waitUntilClosed(const DesktopWindow& window);
     // Types text into the focused window, as a person would.
     void typeText(const std::string& text);
     // The first window of keyvane other than the main window and the tray icon (a message box,

@@ -60,11 +60,8 @@ protected:
 
     // Clicks the key in the main window; the composite key dialog that opens for it.
     DesktopWindow openEditor(const MainKey& key) {
-        EXPECT_TRUE(clickControl(key.button));
-        EXPECT_TRUE(waitForLog("keyeditor slot " + std::to_string(key.slot) + " button " + std::to_string(key.button)))
-            << log();
-        const auto dialog = waitForDialog([](const DesktopWindow& w) { return w.width > 300 && w.height > 200; });
-        EXPECT_TRUE(dialog) << "the key dialog did not open";
+        const auto dialog = openKeyEditor(key.button, key.slot);
+        EXPECT_TRUE(dialog) << "the key dialog did not open\n" << log();
         return dialog.value_or(DesktopWindow{});
     }
 
@@ -88,25 +85,9 @@ protected:
         ASSERT_TRUE(waitUntilClosed(dialog)) << "the key dialog stayed open";
     }
 
-    bool waitUntilClosed(const DesktopWindow& dialog) {
-        return WaitUntil([&] {
-            for (const DesktopWindow& w : keyvaneWindows())
-                if (w.id == dialog.id) return false;
-            return true;
-        });
-    }
-
     // Whether the keyboard grab comes to be held (or released), as the X server tells.
     bool waitForGrab(bool held) {
         return WaitUntil([&] { return keyboardGrabbed() == held; }, std::chrono::seconds(5));
-    }
-
-    // Presses a key as a person does: down, a pause, up.
-    void pressKey(const std::string& keysym, int holdMs = 120) {
-        xdotool({"keydown", keysym});
-        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        xdotool({"keyup", keysym});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
     // The main window's Apply; the keyboard's memory once the upload went through.

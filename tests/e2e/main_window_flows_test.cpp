@@ -71,11 +71,7 @@ protected:
         ASSERT_TRUE(box) << "no message box on the desktop";
         xdotool({"windowactivate", "--sync", box->id});
         xdotool({"key", keys});
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const DesktopWindow& w : keyvaneWindows())
-                if (w.id == box->id) return false;
-            return true;
-        })) << "the box stayed";
+        ASSERT_TRUE(waitUntilClosed(*box)) << "the box stayed";
     }
 
     // Chooses an item of the main window's Button menu by its position.
@@ -248,6 +244,67 @@ TEST_F(MainWindowFlows, TheTrayMenuSwitchesProfiles) {
     trayMenu({"Down", "Down", "Down", "Down", "Return"});
     EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& k) { return k.activeProfile() == 1; }).activeProfile(), 1);
     EXPECT_FALSE(mainWindow()) << "choosing a profile leaves the window closed";
+}
+
+TEST_F(MainWindowFlows, ATrayProfileWithUnappliedEditsAsksAndYesAppliesThemFirst) {
+    realMessageBoxes = true;
+    startNotificationArea();
+    plugKeyboard();
+    openWindow();
+    ASSERT_TRUE(waitForLog("tray icon shown")) << log();
+    // Key A of profile 0 is given B, not applied yet.
+    auto editKeyA = [&] {
+        const auto dialog = openKeyEditor(1058, kCodeA);
+        ASSERT_TRUE(dialog) << log();
+        pressKey("b");
+        ASSERT_TRUE(clickPlacement(*dialog, "Skins/Composite.ini", "CONTROL_OK"));
+        ASSERT_TRUE(waitUntilClosed(*dialog));
+    };
+    editKeyA();
+    const int a = PositionOfUsage(keyboard(), kUsageA);
+
+    // No: the edit is dropped and the keyboard switches.
+    trayMenu({"Down", "Down", "Down", "Down", "Return"});  // Profile 2
+    answerBox("PROFILE_SELECT_PROMPT", "Return");
+    KeyboardMemory m = waitForKeyboard([](const KeyboardMemory& k) { return k.activeProfile() == 1; });
+    EXPECT_EQ(m.activeProfile(), 1);
+    EXPECT_EQ(m.action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageA}));
+    EXPECT_TRUE(waitForLog("apply disabled")) << log();
+
+    // Yes: the edit reaches the shown profile's table before the switch.
+    ASSERT_TRUE(clickControl(1135));
+    ASSERT_TRUE(waitForLog("profile button 0")) << log();
+    editKeyA();
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Return"});  // Profile 3
+    answerBox("PROFILE_SELECT_PROMPT", "alt+y");
+    m = waitForKeyboard([](const KeyboardMemory& k) { return k.activeProfile() == 2; });
+    EXPECT_EQ(m.activeProfile(), 2);
+    EXPECT_EQ(m.action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageB}));
+    EXPECT_EQ(m.action(2, a), (std::array<uint8_t, 3>{2, 2, kUsageA}));
+}
+
+TEST_F(MainWindowFlows, AKeyboardThatDoesNotKeepTheConfigurationLeavesApplyEnabled) {
+    plugKeyboard();
+    openWindow();
+    const auto dialog = openKeyEditor(1058, kCodeA);
+    ASSERT_TRUE(dialog) << log();
+    pressKey("b");
+    ASSERT_TRUE(clickPlacement(*dialog, "Skins/Composite.ini", "CONTROL_OK"));
+    ASSERT_TRUE(waitForLog("apply enabled")) << log();
+    // The keyboard answers every write but stores a wrong byte in the first one.
+    ASSERT_EQ(vkbdCtl({"fault", "corrupt-write", "1"}), 0);
+    ASSERT_TRUE(clickControl(1006));
+    EXPECT_TRUE(waitForLog("box " + languageText("EXTRA_CONFIG_NOT_KEPT"))) << log();
+    // Saved, but the upload failed.
+    ASSERT_TRUE(WaitUntil([&] { return log().find("\napply 1 ") != std::string::npos; })) << log();
+    EXPECT_EQ(logCount("apply 1 1"), 0) << log();
+    EXPECT_FALSE(waitForLog("apply disabled", 0)) << log();
+
+    // Applied again, it holds.
+    ASSERT_TRUE(clickControl(1006));
+    ASSERT_TRUE(waitForLog("apply 1 1")) << log();
+    const KeyboardMemory m = keyboard();
+    EXPECT_EQ(m.action(0, PositionOfUsage(m, kUsageA)), (std::array<uint8_t, 3>{2, 2, kUsageB}));
 }
 
 TEST_F(MainWindowFlows, AKeyboardPulledOutDuringApplyLeavesApplyEnabledAndTheProgramAlive) {
