@@ -219,6 +219,19 @@ TEST_F(KeyAssignFlows, AGKeyKeepsItsIdentifier) {
     EXPECT_EQ(m.keyActions[0], m.defaultKeyActions);
 }
 
+TEST_F(KeyAssignFlows, TheProfileStaysWhileTheKeyDialogIsOpen) {
+    startNotificationArea();
+    ASSERT_TRUE(waitForLog("tray icon shown")) << log();
+    const DesktopWindow dialog = openEditor(kA);
+    trayMenu({"Down", "Down", "Down", "Down", "Return"});  // Profile 2
+    EXPECT_TRUE(waitForLog("box " + languageText("PROFILE_SEELCT_PROMPT2"))) << log();
+    EXPECT_EQ(keyboard().activeProfile(), 0);
+    click(dialog, "CONTROL_CANCEL");
+    ASSERT_TRUE(waitUntilClosed(dialog));
+    trayMenu({"Down", "Down", "Down", "Down", "Return"});
+    EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& k) { return k.activeProfile() == 1; }).activeProfile(), 1);
+}
+
 TEST_F(KeyAssignFlows, OnlyTheSingleKeyPageHoldsTheKeyboard) {
     if (!keyboardGrabbed().has_value()) GTEST_SKIP() << "the test cannot ask the X server about grabs";
     DesktopWindow dialog = openEditor(kA);
