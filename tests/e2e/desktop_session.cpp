@@ -307,24 +307,46 @@ bool DesktopSession::clickPlacement(const DesktopWindow& window, const std::stri
     return true;
 }
 
-void DesktopSession::clickAt(int x, int y, int button, int repeat) {
+void DesktopSession::movePointer(int x, int y) {
     // "mousemove --sync" waits for a motion, which never comes when the pointer is there already.
-    std::vector<std::string> args;
     if (xdotool({"getmouselocation", "--shell"}).find("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n") ==
         std::string::npos)
-        args = {"mousemove", "--sync", std::to_string(x), std::to_string(y)};
-    args.insert(args.end(), {"click", "--repeat", std::to_string(repeat), "--delay", "80", std::to_string(button)});
-    xdotool(args);
+        xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+void DesktopSession::clickAt(int x, int y, int button, int repeat) {
+    movePointer(x, y);
+    xdotool({"click", "--repeat", std::to_string(repeat), "--delay", "80", std::to_string(button)});
+}
+
+std::optional<std::pair<DesktopWindow, Placement>> DesktopSession::placeOfControl(int id) {
+    const auto window = mainWindow();
+    const auto key = ControlSkinKeys().find(id);
+    if (!window || key == ControlSkinKeys().end()) return std::nullopt;
+    const CIniFile file(std::filesystem::path(kProgramDir) / kMainLayout);
+    const Placement p = ReadPlacement(file, "BUTTONINFO", key->second);
+    if (p.unused()) return std::nullopt;
+    return std::pair{*window, p};
 }
 
 bool DesktopSession::scrollControl(int id, int notches) {
-    const auto window = mainWindow();
-    const auto key = ControlSkinKeys().find(id);
-    if (!window || key == ControlSkinKeys().end()) return false;
-    const CIniFile file(std::filesystem::path(kProgramDir) / kMainLayout);
-    const Placement p = ReadPlacement(file, "BUTTONINFO", key->second);
-    if (p.unused()) return false;
-    clickAt(window->x + p.x + p.w / 2, window->y + p.y + p.h / 2, notches > 0 ? 5 : 4, std::abs(notches));
+    const auto place = placeOfControl(id);
+    if (!place) return false;
+    const auto& [w, p] = *place;
+    clickAt(w.x + p.x + p.w / 2, w.y + p.y + p.h / 2, notches > 0 ? 5 : 4, std::abs(notches));
+    return true;
+}
+
+bool DesktopSession::dragControl(int id, double from, double to) {
+    const auto place = placeOfControl(id);
+    if (!place) return false;
+    const auto& [w, p] = *place;
+    const auto x = [&](double f) { return w.x + p.x + static_cast<int>(f * (p.w - 1)); };
+    const int y = w.y + p.y + p.h / 2;
+    movePointer(x(from), y);
+    xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) movePointer(x(from + (to - from) * step / 4), y);
+    xdotool({"mouseup", "1"});
     return true;
 }
 

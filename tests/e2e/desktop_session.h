@@ -18,6 +18,10 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
+namespace keyvane {
+struct Placement;
+}
+
 namespace keyvane::test {
 
 // A top-level window on the display.
@@ -77,6 +81,10 @@ protected:
     // A left click in the middle of the placement key of layout (a file of Skins) in window.
     bool clickPlacement(const DesktopWindow& window, const std::string& layout, const std::string& key);
     void clickAt(int x, int y, int button = 1, int repeat = 1);
+    void movePointer(int x, int y);
+    // A drag with the left button across the main window's control, from and to fractions of
+    // its width, at its middle height.
+    bool dragControl(int id, double from, double to);
     // Wheel notches over the main window's control: down (positive) or up (negative).
     bool scrollControl(int id, int notches);
     // Presses a key as a person does: down, a pause, up.
@@ -125,6 +133,9 @@ protected:
     std::string display;
 
 private:
+    // The main window and where the skin places the control with that id in it.
+    std::optional<std::pair<DesktopWindow, Placement>> placeOfControl(int id);
+
     std::unique_ptr<ScopedEnv> displayEnv_;
     std::unique_ptr<ChildProcess> xserver_;
     std::unique_ptr<ChildProcess> keyboard_;

@@ -163,6 +163,40 @@ TEST_F(MainWindowFlows, TheLampOpensTheEffectsAndTheirWritesReachTheKeyboard) {
     EXPECT_EQ(keyboard().colours, before);
 }
 
+TEST_F(MainWindowFlows, TheSlidersWriteBrightnessWhereTheyArePlacedAndSpeedTheOtherWayRound) {
+    plugKeyboard();
+    openWindow();
+    ASSERT_TRUE(clickControl(1167));
+    // Effect 1, the first of the list, has both sliders.
+    ASSERT_TRUE(clickControl(1146));
+    ASSERT_TRUE(waitForDialog()) << "the effect list did not open";
+    xdotool({"key", "Home"});
+    xdotool({"key", "Return"});
+    const KeyboardMemory before = waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[0] == 1; });
+    ASSERT_EQ(before.parameters[0], 1);
+    ASSERT_EQ(before.parameters[1], 3);
+    ASSERT_EQ(before.parameters[2], 1);
+    struct Move {
+        int slider;
+        double from, to;
+        size_t offset;
+        uint8_t value;
+    };
+    const Move moves[] = {
+        {1178, 0.5, 0.99, 1, 4},   // brightness: the right end is the brightest
+        {1178, 0.99, 0.01, 1, 0},
+        {1179, 0.5, 0.01, 2, 4},   // speed: the slider's position is 4 - speed
+        {1179, 0.01, 0.99, 2, 0},
+    };
+    for (const Move& m : moves) {
+        ASSERT_TRUE(dragControl(m.slider, m.from, m.to));
+        EXPECT_EQ(waitForKeyboard([&](const KeyboardMemory& k) { return k.parameters[m.offset] == m.value; })
+                      .parameters[m.offset],
+                  m.value)
+            << m.slider << " dragged to " << m.to;
+    }
+}
+
 TEST_F(MainWindowFlows, RestoreDefaultsAsksAndOnlyYesRestoresKeysAndLighting) {
     realMessageBoxes = true;
     plugKeyboard(SeedEditedProfile);
