@@ -232,6 +232,22 @@ TEST_F(KeyAssignFlows, TheProfileStaysWhileTheKeyDialogIsOpen) {
     EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& k) { return k.activeProfile() == 1; }).activeProfile(), 1);
 }
 
+TEST_F(KeyAssignFlows, ExitFromTheTrayClosesTheKeyDialogAsCancel) {
+    startNotificationArea();
+    ASSERT_TRUE(waitForLog("tray icon shown")) << log();
+    const DesktopWindow dialog = openEditor(kA);
+    pressKey("b");
+    // Open, the default profile, the three profiles, Language, About, Start at log-in, Exit.
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(waitForLog("exit")) << log();
+    EXPECT_TRUE(waitUntilClosed(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return keyvaneWindows().empty(); })) << "the program did not end";
+    // Closed as Cancel: the key pressed never reached the profile file.
+    std::ifstream in(profileFile(), std::ios::binary);
+    ASSERT_TRUE(in) << "no profile file";
+    EXPECT_EQ(EntryInFile(profileFile(), kA.slot).kind, 0);
+}
+
 TEST_F(KeyAssignFlows, OnlyTheSingleKeyPageHoldsTheKeyboard) {
     if (!keyboardGrabbed().has_value()) GTEST_SKIP() << "the test cannot ask the X server about grabs";
     DesktopWindow dialog = openEditor(kA);
