@@ -30,6 +30,7 @@ CKeyvaneApp::CKeyvaneApp(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (strcasecmp(argv[i], "/Kill") == 0) kill_ = true;
         if (strcasecmp(argv[i], "/Start") == 0) suppressAutoShow_ = true;
+        if (strcasecmp(argv[i], "/Update") == 0) update_ = true;
     }
 }
 
@@ -46,8 +47,12 @@ int CKeyvaneApp::run() {
         return 0;
     }
     if (!instance_.acquire()) {
-        // Another instance runs: it shows its window (or says that no keyboard is there).
-        if (instance_.anotherRuns()) instance_.notify({MSG_OPEN, CODE_OPEN});
+        // Another instance runs: it opens the firmware update dialog for "/Update", otherwise
+        // it shows its window (or says that no keyboard is there).
+        if (instance_.anotherRuns()) {
+            instance_.notify(update_ ? InstanceRequest{MSG_COMMAND, CKeyvaneDlg::CMD_FIRMWARE_UPDATE}
+                                     : InstanceRequest{MSG_OPEN, CODE_OPEN});
+        }
         return 0;
     }
     qapp_.emplace(argc_, argv_);
@@ -94,6 +99,8 @@ bool CKeyvaneApp::startSequence() {
     dlg.setWindowTitle(QString::fromStdString(LangText("MAIN_CAPTION", CurrentLanguageIndex())));
     dlg.handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, CurrentLanguageIndex());
     Ui().postMessage(MSG_INIT, CODE_INIT, 0);
+    // "/Update" opens the firmware update dialog once the window is ready, after MSG_INIT.
+    if (update_) Ui().postMessage(MSG_COMMAND, CKeyvaneDlg::CMD_FIRMWARE_UPDATE, 0);
     return true;
 }
 

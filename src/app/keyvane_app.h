@@ -1,8 +1,8 @@
 #pragma once
 // CKeyvaneApp: the life of the process. It resolves the program's paths, enforces the single
-// instance ("/Kill", "/Start"), starts the companion daemon, runs the main dialog and its start
-// sequence, and ends the process when the dialog ends. A failure of the start sequence ends the
-// process at once with exit code 0 and no message.
+// instance ("/Kill", "/Start", "/Update"), starts the companion daemon, runs the main dialog and
+// its start sequence, and ends the process when the dialog ends. A failure of the start sequence
+// ends the process at once with exit code 0 and no message.
 #include <QApplication>
 #include <memory>
 #include <optional>
@@ -34,6 +34,7 @@ private:
     std::unique_ptr<CKeyvaneDlg> dialog_;
     bool suppressAutoShow_ = false;
     bool kill_ = false;
+    bool update_ = false;  // "/Update": open the firmware update dialog
 };
 
 }  // namespace keyvane

@@ -1,5 +1,6 @@
 #include "app/keyvane_dlg.h"
 
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "app/main_key_filter.h"
 #include "app/program_icons.h"
 #include "app/qt_ui_bridge.h"
+#include "app/screenshot_series.h"
 #include "controls/bitmap_slider.h"
 #include "app/tray_icon.h"
 #include "app/window_place.h"
@@ -35,13 +37,10 @@
 #include "ui/key_buttons.h"
 #include "ui/about_dlg.h"
 #include "ui/composite_dlg.h"
+#include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
 
 namespace keyvane {
-
-namespace {
-QString Text(const char* key) { return QString::fromStdString(LangText(key, CurrentLanguageIndex())); }
-}  // namespace
 
 CKeyvaneDlg::CKeyvaneDlg()
     : CBaseDialog(102, nullptr, ProgramFolder() / kMainLayout, (ProgramFolder() / kMainLayout).parent_path()),
@@ -79,6 +78,9 @@ intptr_t CKeyvaneDlg::handleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
             break;
         case MSG_SLIDER:
             if (lighting_) lighting_->OnSlider(static_cast<int>(wParam), static_cast<int>(lParam));
+            break;
+        case MSG_COMMAND:
+            onCommand(static_cast<int>(wParam));
             break;
         case MSG_DEVICE_REMOVED:
             closeSecondaryDialogs();
@@ -130,6 +132,16 @@ void CKeyvaneDlg::onOpen() {
 }
 
 void CKeyvaneDlg::writeScreenshotIfAsked() {
+    if (const QString folder = ScreenshotSeriesFolder(); !folder.isEmpty() && !screenshotSeries_) {
+        screenshotSeries_ = true;
+        WriteScreenshotSeries(this, folder,
+                              {[this] { OpenKeyEditor(GButtonControlIds.front()); },
+                               [this]() -> QWidget* {
+                                   onAbout();
+                                   return aboutDialog();
+                               },
+                               [this] { onExit(); }});
+    }
     // Without a display (scripts/run offscreen) the window is written to a picture instead.
     const char* file = std::getenv("KEYVANE_SCREENSHOT");
     if (!file || !*file) return;
@@ -258,7 +270,11 @@ void CKeyvaneDlg::onAbout() {
 
 CAboutDlg* CKeyvaneDlg::aboutDialog() const { return aboutDialog_.data(); }
 
-void CKeyvaneDlg::onFirmwareUpdate() {}
+void CKeyvaneDlg::onFirmwareUpdate() {
+    // One dialog, kept: a second request brings the open one to the front.
+    if (!updateDialog_) updateDialog_ = new CKeyvane_DlgUpdate(this);
+    updateDialog_->Open();
+}
 
 void CKeyvaneDlg::showAssignedGButtons() {
     // The nine G buttons show the keys of the bank in force.
@@ -307,15 +323,19 @@ void CKeyvaneDlg::onHelp() {
 }
 
 void CKeyvaneDlg::completeStartup() {
-    createTrayIcon();
     trayIconNumber_ = ICON_NO_KEYBOARD;
+    createTrayIcon();
     initialised_ = true;
     hide();
+    // Opening from the tray should only have to show the window: its pictures are decoded now,
+    // while nobody waits for them.
+    mainPictures_.DecodeAhead();
     AutomationLog("initialised");
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
+    if (updateDialog_) updateDialog_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -328,7 +348,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
         {1122, "MAIN_HELP_PROMPT"}, {1123, "MAIN_MINIMIZE_PROMPT"}, {1139, "MAIN_MENU_PROMPT"}, {1124, "MAIN_CLOSE_PROMPT"}};
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
-    if (trayIcon_) trayIcon_->setToolTip(text("KEYBOARD_TRAY_DESC"));
+    refreshTrayToolTip(index);
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
     updateSwitchCaption();
@@ -341,8 +361,22 @@ void CKeyvaneDlg::createTrayIcon() {
         trayIcon_->onCommand = [this](int id) { onCommand(id); };
         trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
         trayIcon_->profileMenu = [this] { return profileMenu(); };
+        // A keyboard plugged in (or in again, after its access was fixed) adds a node there.
+        auto* nodes = new QFileSystemWatcher(this);
+        nodes->addPath(QString::fromStdString(DeviceNodeFolder().string()));
+        connect(nodes, &QFileSystemWatcher::directoryChanged, this,
+                [this] { refreshTrayToolTip(CurrentLanguageIndex()); });
     }
-    trayIcon_->show(ProgramIcon(ICON_NO_KEYBOARD), Text("KEYBOARD_TRAY_DESC"));
+    trayIcon_->show(ProgramIcon(ICON_NO_KEYBOARD), trayToolTip(CurrentLanguageIndex()));
+}
+
+QString CKeyvaneDlg::trayToolTip(int language) const {
+    const bool noAccess = trayIconNumber_ == ICON_NO_KEYBOARD && KeyboardAttachedButUnreachable();
+    return QString::fromStdString(LangText(noAccess ? "IDS_TrayTip_NoAccess" : "KEYBOARD_TRAY_DESC", language));
+}
+
+void CKeyvaneDlg::refreshTrayToolTip(int language) {
+    if (trayIcon_) trayIcon_->setToolTip(trayToolTip(language));
 }
 
 void CKeyvaneDlg::chooseLanguage(int index) {
@@ -356,6 +390,7 @@ void CKeyvaneDlg::SetTrayIcon(int number) {
     if (number == trayIconNumber_) return;
     trayIconNumber_ = number;
     if (trayIcon_) trayIcon_->setIcon(ProgramIcon(number));
+    refreshTrayToolTip(CurrentLanguageIndex());
     AutomationLog("tray " + std::to_string(number));
 }
 

@@ -22,6 +22,7 @@ class QtUiBridge;
 
 class BusyIndicator;
 class CAboutDlg;
+class CKeyvane_DlgUpdate;
 class CPngButton;
 class CTrayIcon;
 class KeyButtonView;
@@ -49,8 +50,11 @@ public:
     // Opens the help page of the language in force (or the English one) with the desktop's
     // handler.
     void onHelp();
-    // The firmware update dialog; reached only by a command message from outside.
+    // The firmware update dialog; reached only by a command message from outside (another
+    // instance started with "/Update").
     void onFirmwareUpdate();
+    // The firmware update dialog, once it has been opened; nullptr before.
+    CKeyvane_DlgUpdate* updateDialog() const { return updateDialog_; }
     // The tray icon (its menu, its language choice); the About dialog while it is open.
     CTrayIcon* trayIcon() const { return trayIcon_; }
     CAboutDlg* aboutDialog() const;
@@ -141,6 +145,11 @@ private:
     void showAssignedGButtons();
     void applyLanguage(int index);
     void createTrayIcon();
+    // The tray tooltip: the program's name, or, while no keyboard is connected and a real one is
+    // attached that may not be opened, what to run. Looked at again when the icon changes, the
+    // language changes or device nodes come and go.
+    QString trayToolTip(int language) const;
+    void refreshTrayToolTip(int language);
     void chooseLanguage(int index);
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
@@ -163,6 +172,7 @@ private:
     bool initialised_ = false;
     std::map<uint32_t, QTimer*> timers_;
     QPointer<CAboutDlg> aboutDialog_;
+    CKeyvane_DlgUpdate* updateDialog_ = nullptr;  // made when first opened, kept
     SkinImageSet mainPictures_;
     SkinImageSet colourPictures_;  // the key buttons' two pictures in colour selection
     bool screenBuilt_ = false;
@@ -172,6 +182,7 @@ private:
     QMenu* profileMenu_ = nullptr;
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
+    bool screenshotSeries_ = false;  // the help pages' pictures, written once
 };
 
 }  // namespace keyvane

@@ -32,6 +32,7 @@ public:
     void show(const QIcon& icon, const QString& toolTip);
     void setIcon(const QIcon& icon);
     void setToolTip(const QString& toolTip);
+    QString toolTip() const { return toolTip_; }
     // Removes the icon and stops waiting for a notification area.
     void remove();
 

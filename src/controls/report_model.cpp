@@ -69,6 +69,13 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
     return {};
 }
 
+bool ReportModel::SetColumnHeader(int column, const QString& header) {
+    if (column < 0 || column >= columnCount()) return false;
+    columns_[static_cast<size_t>(column)].header = header;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    return true;
+}
+
 Qt::ItemFlags ReportModel::flags(const QModelIndex& index) const {
     // Check boxes and editing are the list's own business, not the view's.
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;

@@ -42,6 +42,8 @@ class ReportModel : public QAbstractTableModel {
     // Index of the new column (clamped to the end), -1 for a negative index.
     int InsertColumn(int index, const QString& header, int format);
     int ColumnFormat(int column) const;
+    // Changes a column's header text (a language switch); false for no column.
+    bool SetColumnHeader(int column, const QString& header);
 
     // Index of the new row (clamped to the end), -1 for a negative index.
     int InsertRow(int index, const QString& firstText);

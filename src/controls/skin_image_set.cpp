@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <future>
 
 namespace keyvane {
@@ -50,7 +51,10 @@ void SkinImageSet::Load(const std::filesystem::path& programFolder, const StateF
 }
 
 void SkinImageSet::Prepare(const std::filesystem::path& programFolder, const StateFiles& files,
-                           QSize clientSize) {
+                           QSize clientSize, bool keep) {
+    keep_ = keep;
+    // Pictures still being decoded ahead for other files are no longer wanted.
+    if (ahead_.valid()) ahead_.get();
     folder_ = programFolder;
     files_ = files;
     clientSize_ = clientSize;
@@ -59,21 +63,63 @@ void SkinImageSet::Prepare(const std::filesystem::path& programFolder, const Sta
     rendered_ = false;
 }
 
+void SkinImageSet::DecodeAhead() {
+    if (!prepared_ || rendered_ || ahead_.valid()) return;
+    // One thread, one file after the other: the program is busy starting, nobody is waiting.
+    ahead_ = std::async(std::launch::async, [folder = folder_, files = files_, size = clientSize_] {
+        std::array<QImage, kSlotCount> images;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (!files[i].empty()) images[i] = StateImage(LoadSkinImage(folder / files[i]), size);
+        return images;
+    });
+}
+
 void SkinImageSet::Render() {
     if (!prepared_ || rendered_) return;
+    std::array<QImage, kSlotCount> ahead;
+    const bool decodedAhead = ahead_.valid();
+    if (decodedAhead) ahead = ahead_.get();
     // The files are decoded side by side (the user is waiting for the window); pixmaps are made
-    // on this thread, the only one that may.
+    // on this thread, the only one that may. A file named in several slots is decoded once; its
+    // slots share the pixmap.
     std::array<std::future<QImage>, kSlotCount> decoded;
     for (size_t i = 0; i < files_.size(); ++i) {
-        if (files_[i].empty()) continue;
+        if (files_[i].empty() || FirstSlotOf(files_[i]) != i) continue;
+        if (keep_) {
+            const auto kept = KeptPictures().find(KeptName(i));
+            if (kept != KeptPictures().end()) pictures_[i] = kept->second;
+        }
+        if (!pictures_[i].isNull() || decodedAhead) continue;
         decoded[i] = std::async(std::launch::async, [file = folder_ / files_[i], size = clientSize_] {
             return StateImage(LoadSkinImage(file), size);
         });
     }
     for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].empty()) continue;
+        const size_t first = FirstSlotOf(files_[i]);
+        if (first != i) {
+            pictures_[i] = pictures_[first];
+            continue;
+        }
         if (decoded[i].valid()) pictures_[i] = QPixmap::fromImage(decoded[i].get());
+        else if (decodedAhead) pictures_[i] = QPixmap::fromImage(std::move(ahead[i]));
+        if (keep_) KeptPictures().try_emplace(KeptName(i), pictures_[i]);
     }
     rendered_ = true;
+}
+
+std::map<std::string, QPixmap>& SkinImageSet::KeptPictures() {
+    static std::map<std::string, QPixmap> kept;
+    return kept;
+}
+
+std::string SkinImageSet::KeptName(size_t slot) const {
+    return (folder_ / files_[slot]).string() + '@' + std::to_string(clientSize_.width()) + 'x' +
+           std::to_string(clientSize_.height());
+}
+
+size_t SkinImageSet::FirstSlotOf(std::string_view file) const {
+    return static_cast<size_t>(std::find(files_.begin(), files_.end(), file) - files_.begin());
 }
 
 const QPixmap* SkinImageSet::slot(int index) const {

@@ -25,11 +25,15 @@ ApplyResult ApplyWorkingConfig(bool allProfiles) {
     std::string bytes;
     const bool encoded = std::filesystem::exists(file, ec) && WriteImageFile(bytes);
     std::future<bool> written;
-    if (encoded) {
-        // What the keyboard held until now stays at hand as an earlier configuration.
+    // What the keyboard held until now stays at hand as an earlier configuration: the copy of the
+    // file is taken before the file is replaced.
+    const auto save = [&file, &bytes] {
         KeepCurrentConfiguration();
+        return WriteFileAtomically(file, bytes);
+    };
+    if (encoded) {
         try {
-            written = std::async(std::launch::async, [&file, &bytes] { return WriteFileAtomically(file, bytes); });
+            written = std::async(std::launch::async, save);
         } catch (const std::system_error&) {
             // No thread to spare: the file is written after the upload.
         }
@@ -38,7 +42,7 @@ ApplyResult ApplyWorkingConfig(bool allProfiles) {
     if (written.valid()) {
         result.save = written.get() ? 1 : 0;
     } else if (encoded) {
-        result.save = WriteFileAtomically(file, bytes) ? 1 : 0;
+        result.save = save() ? 1 : 0;
     }
     return result;
 }

@@ -29,4 +29,16 @@ int ToggleFlip() {
     return flipped;
 }
 
+int ReadRecordDelays(std::string_view valueName) {
+    const std::optional<std::string> stored = ReadString(kProfilesKey, valueName);
+    if (!stored) return 0;
+    if (*stored == "1") return 1;
+    if (*stored != "0") WriteRecordDelays(valueName, 0);
+    return 0;
+}
+
+bool WriteRecordDelays(std::string_view valueName, int value) {
+    return WriteString(kProfilesKey, valueName, value == 1 ? "1" : "0");
+}
+
 }  // namespace keyvane

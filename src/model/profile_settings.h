@@ -1,6 +1,7 @@
 #pragma once
 // The "PROFILES" settings: the profile manager's list of profile files and the Flip option.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keyvane {
@@ -18,5 +19,10 @@ int ReadFlip();
 bool WriteFlip(int value);
 // Flips the stored value and returns the new one.
 int ToggleFlip();
+
+// The macro recorder's record-delays option, stored under valueName (a language text), 0 or 1.
+// Absent reads as 0; any other stored value reads as 0 and is stored back as "0".
+int ReadRecordDelays(std::string_view valueName);
+bool WriteRecordDelays(std::string_view valueName, int value);
 
 }  // namespace keyvane

@@ -99,6 +99,8 @@ std::string KeyboardAccess::fixCommand() const {
     return reload;
 }
 
+fs::path DeviceNodeFolder() { return SystemRoot() / "dev"; }
+
 KeyboardAccess InspectKeyboardAccess() {
     KeyboardAccess access;
     const fs::path root = SystemRoot();
@@ -107,7 +109,7 @@ KeyboardAccess InspectKeyboardAccess() {
     for (const fs::directory_entry& e : fs::directory_iterator(root / "sys/class/hidraw", ec))
         if (IsKeyboardHid(e.path() / "device" / "uevent")) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) access.nodes.push_back(Inspect(name, root / "dev"));
+    for (const std::string& name : names) access.nodes.push_back(Inspect(name, DeviceNodeFolder()));
 
     for (const char* folder : {"etc/udev/rules.d", "run/udev/rules.d", "usr/lib/udev/rules.d", "lib/udev/rules.d",
                                "usr/local/lib/udev/rules.d"}) {

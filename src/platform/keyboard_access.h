@@ -46,6 +46,10 @@ struct KeyboardAccess {
 // Looks at the system now.
 KeyboardAccess InspectKeyboardAccess();
 
+// The folder the keyboard's device nodes appear in and vanish from ("/dev", or its stand-in
+// under KEYVANE_SYSTEM_ROOT).
+std::filesystem::path DeviceNodeFolder();
+
 // For the program: a real keyboard is attached but none of its nodes can be opened; fix then
 // holds the command that fixes it.
 bool KeyboardAttachedButUnreachable(std::string* fix = nullptr);

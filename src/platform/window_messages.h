@@ -15,6 +15,9 @@ enum : uint32_t {
     MSG_LANGUAGE = 0x5041,
     MSG_DEVICE_REMOVED = 0x4753,
     MSG_SLIDER = 0x28D1,
+    // A window command; wParam is the command's id (32780 opens the firmware update dialog).
+    // Another instance started with "/Update" sends it.
+    MSG_COMMAND = 0x0111,
 };
 
 // The four-letter codes, read as big-endian 32-bit values.

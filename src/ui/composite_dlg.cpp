@@ -117,6 +117,12 @@ void Keyvane_DlgComposite::buildControls() {
     keyPage_ = new CompositeKeyPage(this);
     macroPage_ = new CompositeMacroPage(this);
     macroPage_->onModified = [this] { setModified(true); };
+    // A recording shows in the page's pictures.
+    macroPage_->onRecordingChanged = [this] {
+        if (page_ != KindPlayMacro) return;
+        assignImages();
+        macroPage_->place(layout(), pageImages());
+    };
     mediaPage_ = std::make_unique<CompositeListPage>(this, 1202, 1128, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
     functionPage_ =
         std::make_unique<CompositeListPage>(this, 1203, 1129, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
@@ -146,16 +152,19 @@ void Keyvane_DlgComposite::buildControls() {
         if (open_) OnCancel();
     });
 
+    // A page's pictures are decoded when the page is first shown (most openings show one page)
+    // and kept: the dialog is opened once for every key a user changes.
     const QSize client = size();
-    keyImages_.Load(ProgramFolder(), state_files::kCompositeKey, client);
-    macroImages_.Load(ProgramFolder(), state_files::kCompositeMacro, client);
-    mediaImages_.Load(ProgramFolder(), state_files::kCompositeMedia, client);
-    functionImages_.Load(ProgramFolder(), state_files::kCompositeFunction, client);
+    keyImages_.Prepare(ProgramFolder(), state_files::kCompositeKey, client, true);
+    macroImages_.Prepare(ProgramFolder(), state_files::kCompositeMacro, client, true);
+    recordingImages_.Prepare(ProgramFolder(), state_files::kCompositeMacro2, client, true);
+    mediaImages_.Prepare(ProgramFolder(), state_files::kCompositeMedia, client, true);
+    functionImages_.Prepare(ProgramFolder(), state_files::kCompositeFunction, client, true);
 }
 
-const SkinImageSet& Keyvane_DlgComposite::pageImages() const {
+SkinImageSet& Keyvane_DlgComposite::pageImages() {
     switch (page_) {
-        case KindPlayMacro: return macroImages_;
+        case KindPlayMacro: return macroPage_->recording() ? recordingImages_ : macroImages_;
         case KindMultimedia: return mediaImages_;
         case KindFunction: return functionImages_;
         default: return keyImages_;
@@ -163,7 +172,8 @@ const SkinImageSet& Keyvane_DlgComposite::pageImages() const {
 }
 
 void Keyvane_DlgComposite::assignImages() {
-    const SkinImageSet& set = pageImages();
+    SkinImageSet& set = pageImages();
+    set.Render();
     for (const SkinButton& b : kButtons) {
         const bool pageButton = b.id >= kKeyPageButton && b.id <= kFunctionPageButton;
         // The page buttons show the page in force with their pressed picture.
@@ -182,7 +192,7 @@ bool Keyvane_DlgComposite::OnInitDialog() {
     OpenDialog() = this;
     PlaceControl(heading_, layout(), "BUTTONINFO", "KEY_SETTING");
     keyPage_->place(layout());
-    macroPage_->place(layout());
+    macroPage_->place(layout(), macroImages_);
     mediaPage_->place(layout());
     functionPage_->place(layout());
     mediaPage_->select(0);
@@ -216,13 +226,16 @@ void Keyvane_DlgComposite::setupPage(bool initial) {
             break;
         case KindMultimedia:
             keyPage_->stopCapture();
+            macroPage_->stopRecording();
             if (initial) mediaPage_->select(static_cast<int>(opened_.value));
             break;
         case KindFunction:
             keyPage_->stopCapture();
+            macroPage_->stopRecording();
             if (initial) functionPage_->select(static_cast<int>(opened_.value));
             break;
         default:
+            macroPage_->stopRecording();
             if (initial) keyPage_->show(page_ == KindKey ? opened_.value : 0);
             keyPage_->startCapture();
             break;
@@ -270,7 +283,8 @@ void Keyvane_DlgComposite::setModified(bool on) {
 
 void Keyvane_DlgComposite::Apply() {
     const int profile = EditedProfile(Device().activeProfile);
-    macroPage_->store();
+    // The macros first: the key's entry may name a macro made in this opening.
+    macroPage_->applyMacros();
     // An entry of a kind the dialog has no page for (disabled, launch, stop, text) keeps its
     // action and its string until the user picks a page.
     if (IsCompositeKind(page_)) {
@@ -306,7 +320,9 @@ void Keyvane_DlgComposite::OnCancel() {
 
 void Keyvane_DlgComposite::cleanUp() {
     if (keyPage_) keyPage_->stopCapture();
+    if (macroPage_) macroPage_->stopRecording();
     if (!open_) return;
+    if (macroPage_) macroPage_->discard();
     open_ = false;
     modified_ = false;
     Edits().compositeOpenCount.fetch_sub(1);

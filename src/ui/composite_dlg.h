@@ -62,7 +62,7 @@ class Keyvane_DlgComposite : public CBaseDialog {
     void setModified(bool on);
     void cleanUp();
     void placeDialog();
-    const SkinImageSet& pageImages() const;
+    SkinImageSet& pageImages();
 
     QPointer<QWidget> owner_;
     int targetSlot_ = 0;
@@ -79,7 +79,7 @@ class Keyvane_DlgComposite : public CBaseDialog {
     std::unique_ptr<CompositeListPage> mediaPage_;
     std::unique_ptr<CompositeListPage> functionPage_;
     QLabel* heading_ = nullptr;
-    SkinImageSet keyImages_, macroImages_, mediaImages_, functionImages_;
+    SkinImageSet keyImages_, macroImages_, recordingImages_, mediaImages_, functionImages_;
 };
 
 // Opens the composite key dialog modally beside the owner's control buttonId for the key in slot

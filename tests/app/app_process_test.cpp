@@ -157,6 +157,31 @@ TEST_F(AppProcess, KeyboardEventsReachTheBankDisplayAndTheTray) {
     EXPECT_EQ(app->wait(), 0);
 }
 
+TEST_F(AppProcess, UpdateFromOutsideOpensTheFirmwareUpdateDialog) {
+    auto keyboard = plugKeyboard();
+    auto app = start({"/Start"});
+    ASSERT_TRUE(WaitUntil([&] { return logHas("profile 0"); })) << logText();
+    EXPECT_FALSE(logHas("update dialog"));
+
+    // Handed to the running instance (any case, no display needed); the window stays closed.
+    auto second = startWithoutDisplay({"/uPDATE"});
+    EXPECT_EQ(second->wait(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return logHas("update dialog"); })) << logText();
+    EXPECT_FALSE(logHas("shown"));
+    EXPECT_FALSE(app->wait(std::chrono::milliseconds(100))) << "the instance keeps running";
+    EXPECT_EQ(start({"/Kill"})->wait(), 0);
+    EXPECT_EQ(app->wait(), 0);
+}
+
+TEST_F(AppProcess, UpdateWithoutARunningInstanceStartsTheProgramWithTheDialogOpen) {
+    auto app = start({"/Update"});
+    ASSERT_TRUE(WaitUntil([&] { return logHas("update dialog"); })) << logText();
+    const std::string text = logText();
+    EXPECT_LT(text.find("initialised\n"), text.find("update dialog\n")) << "opened once the window is ready";
+    EXPECT_EQ(start({"/Kill"})->wait(), 0);
+    EXPECT_EQ(app->wait(), 0);
+}
+
 TEST_F(AppProcess, WithoutTheHidLibraryTheProgramEndsSilently) {
     // A program folder holding the program alone.
     std::filesystem::create_directories(root / "prog");

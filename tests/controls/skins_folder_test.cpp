@@ -167,7 +167,7 @@ std::vector<LayoutKeys> RequiredKeys() {
          {"CONTROL_OK", "CONTROL_CANCEL", "FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY",
           "PROGRAM_LIST"}},
         {"Skins/UpdateDlg.ini",
-         {"CONTROL_CUPButton", "CONTROL_UPButton", "CONTROL_OPENButton", "CONTROL_BACKUPButton",
+         {"UPDATE_TITLE", "CONTROL_CUPButton", "CONTROL_UPButton", "CONTROL_OPENButton", "CONTROL_BACKUPButton",
           "CONTROL_UPStatic", "CONTROL_UPCombox"}},
     };
 }

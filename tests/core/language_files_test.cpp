@@ -209,6 +209,24 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "HISTORY_EMPTY", Use::Prose},
     {Section::Text, "MAIN_NO_ACCESS_PROMPT", Use::StringFormat},
     {Section::Text, "IDS_TrayTip_NoAccess", Use::Prose},
+    // Firmware update dialog
+    {Section::Text, "UPDATE_CAPTION", Use::Prose},
+    {Section::Text, "UPDATE_OPEN", Use::Label},
+    {Section::Text, "UPDATE_BACKUP", Use::Label},
+    {Section::Text, "UPDATE_START", Use::Label},
+    {Section::Text, "UPDATE_CANCEL", Use::Label},
+    {Section::Text, "UPDATE_MSG_CHOOSE_UPDATER", Use::Prose},
+    {Section::Text, "UPDATE_MSG_NO_BOOT_MODE", Use::Prose},
+    {Section::Text, "UPDATE_MSG_CANNOT_START", Use::Prose},
+    {Section::Text, "UPDATE_MSG_BACKUP_DONE", Use::Prose},
+    {Section::Text, "UPDATE_MSG_BACKUP_FAILED", Use::Prose},
+    // Macro page: memory budget line and button tips
+    {Section::Text, "MACRO_BUDGET", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_NO_NAMES", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_TOO_BIG", Use::StringFormat},
+    {Section::Text, "MACRO_BUDGET_UNKNOWN", Use::NumberFormat},
+    {Section::Text, "MACRO_ADD_TIP", Use::Prose},
+    {Section::Text, "MACRO_DELETE_TIP", Use::Prose},
 };
 
 // A text to check: a required one, or any key of the key tables (key names are labels).

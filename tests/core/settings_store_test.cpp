@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/profile_settings.h"
 #include "support/temp_folder.h"
 
 namespace keyvane {
@@ -91,6 +92,16 @@ TEST_F(SettingsStoreTest, SeveralThreadsWriteWithoutLosingValues) {
     }
     for (auto& thread : threads) thread.join();
     for (uint32_t v = 0; v < 40; ++v) EXPECT_EQ(ReadDword(kProfilesKey, "v" + std::to_string(v)), v);
+}
+
+TEST_F(SettingsStoreTest, RecordDelaysOptionReadsOnlyZeroOrOneAndRepairsOtherValues) {
+    EXPECT_EQ(ReadRecordDelays("RecordDelays"), 0);  // absent
+    EXPECT_FALSE(ReadString(kProfilesKey, "RecordDelays")) << "reading alone stores nothing";
+    ASSERT_TRUE(WriteRecordDelays("RecordDelays", 1));
+    EXPECT_EQ(ReadRecordDelays("RecordDelays"), 1);
+    ASSERT_TRUE(WriteString(kProfilesKey, "RecordDelays", "yes"));
+    EXPECT_EQ(ReadRecordDelays("RecordDelays"), 0);
+    EXPECT_EQ(ReadString(kProfilesKey, "RecordDelays"), "0");
 }
 
 }  // namespace

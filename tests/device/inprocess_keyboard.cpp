@@ -128,7 +128,7 @@ int OpWriteOne(const UsbGateDeviceMatch* match, UsbGateCallback, uint32_t, const
         QueueToPage(USBGATE_CTRL_USAGE_PAGE, USBGATE_EVENT_REPORT, vkbd::kReportSize,
                     {outcome.answer->begin(), outcome.answer->end()}, outcome.delay);
     if (outcome.unplug || outcome.bootMode) SetPlugged(false);
-    return static_cast<int>(length);
+    return 1;  // as libUsbGate answers an accepted report
 }
 
 int OpAsyncRead(const UsbGateDeviceMatch* match, UsbGateCallback callback, uint32_t code, UsbGateRequestTag tag,

@@ -6,10 +6,17 @@ expected_files() {
     printf '%s\n' bin/keyvane bin/keyvane-ctl \
         lib/keyvane/keyvane lib/keyvane/keyvane-ctl lib/keyvane/KeyWarden lib/keyvane/keyvane-vkbd \
         lib/keyvane/libUsbGate.so lib/keyvane/Lang0409.ini lib/keyvane/Lang0415.ini \
+        lib/keyvane/Package/README \
         lib/udev/rules.d/70-pellmark-keyboard.rules \
         "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
         share/bash-completion/completions/keyvane-ctl
-    (cd "$build/bin" && find Skins Icons Help -type f) | sed 's|^|lib/keyvane/|'
+    # The help pages and the pictures the build makes of the program, named so that a build
+    # without them fails here too.
+    for page in index.html index_0415.html help.css; do echo "lib/keyvane/Help/$page"; done
+    for lang in 0409 0415; do
+        for picture in main composite about; do echo "lib/keyvane/Help/${picture}_$lang.png"; done
+    done
+    (cd "$build/bin" && find Skins Icons -type f) | sed 's|^|lib/keyvane/|'
     (cd "$build/share/icons" && find hicolor -type f) | sed 's|^|share/icons/|'
 }
 
@@ -26,7 +33,7 @@ check_file_list() {
         [ "$(readlink "$prefix/bin/$link")" = "../lib/keyvane/$link" ] || fail "bin/$link is not a link into lib/keyvane"
     done
     # Data files are the build's own.
-    (cd "$build/bin" && find Skins Icons Help -type f) | while read -r f; do
+    (cd "$build/bin" && find Skins Icons Help -type f && echo Package/README) | while read -r f; do
         cmp -s "$build/bin/$f" "$prefix/lib/keyvane/$f" || fail "lib/keyvane/$f differs from the build's"
     done
     grep -qx 'SUBSYSTEM=="hidraw", ATTRS{idVendor}=="0c45", ATTRS{idProduct}=="766c", TAG+="uaccess"' \

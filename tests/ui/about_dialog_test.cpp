@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, AboutIsOneSkinnedDialogInTheLanguageInForce) {
     QTest::mouseClick(about->button(CAboutDlg::kHelp), Qt::LeftButton);
     SetExternalOpener(nullptr);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].toLocalFile().endsWith("index.html"));
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith("index_0415.html")) << "the page of the stored language";
 
     QTest::mouseClick(about->button(CAboutDlg::kOk), Qt::LeftButton);
     QApplication::processEvents();

@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "device/device_state.h"
-#include "main_window_fixture.h"
+#include "composite_dlg_fixture.h"
 #include "model/composite_entry.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
@@ -25,46 +25,14 @@
 namespace keyvane::test {
 namespace {
 
-class CompositeDialogTest : public MainWindowTest {
+class CompositeDialogTest : public CompositeDialogFixture {
   protected:
-    void TearDown() override {
-        composite.reset();
-        MainWindowTest::TearDown();
-    }
-
     static int ControlOfCode(KeyCode code) {
         for (const KeyButton& k : KeyButtonMap)
             if (k.code == code) return k.controlId;
         return 0;
     }
-    int profile() const { return EditedProfile(Device().activeProfile); }
-    KeyEntry& entry(int slot) { return Working().image->entries[EntryIndex(profile(), slot)]; }
-
-    // Opens the dialog, non-modally, beside the owner's control.
-    void open(int slot, int controlId) {
-        composite = std::make_unique<Keyvane_DlgComposite>(dlg.get());
-        composite->SetTarget(slot, controlId);
-        composite->show();
-        QApplication::processEvents();
-    }
-    void clickIn(int id) {
-        QWidget* w = composite->Control(id);
-        ASSERT_NE(w, nullptr) << "no control " << id;
-        ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "control " << id << " cannot be clicked";
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        QApplication::processEvents();
-    }
-    // A key event as the X server gives it, sent where the keyboard goes.
-    static bool key(QEvent::Type type, quint32 evdev, quint32 keysym, bool repeat = false) {
-        QKeyEvent event(type, 0, Qt::NoModifier, evdev + 8, keysym, 0, QString(), repeat);
-        QWidget* target = QWidget::keyboardGrabber() ? QWidget::keyboardGrabber() : QApplication::focusWidget();
-        if (!target) return false;
-        QApplication::sendEvent(target, &event);
-        return event.isAccepted();
-    }
     QString keyEditText() const { return static_cast<QLineEdit*>(composite->Control(1127))->text(); }
-
-    std::unique_ptr<Keyvane_DlgComposite> composite;
 };
 
 constexpr KeyCode kKeyB = 0x030, kKeyA = 0x01E;

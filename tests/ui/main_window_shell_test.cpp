@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 
 #include "app/external_open.h"
 #include "app/main_key_filter.h"
@@ -49,6 +50,14 @@ protected:
         MainWindowTest::TearDown();
     }
     CPngButton* button(int id) const { return qobject_cast<CPngButton*>(dlg->Control(id)); }
+    // A system tree with the keyboard's hidraw node, which nobody may open.
+    std::filesystem::path SystemWithUnopenableKeyboard() const {
+        const std::filesystem::path root = home.path() / "system";
+        std::filesystem::create_directories(root / "sys/class/hidraw/hidraw0/device");
+        WriteBytes(root / "sys/class/hidraw/hidraw0/device/uevent", "HID_ID=0003:00000C45:0000766C\n");
+        std::filesystem::create_directories(root / "dev/hidraw0");  // a folder: open() refuses it
+        return root;
+    }
     std::vector<QUrl> opened;
 };
 
@@ -265,16 +274,36 @@ TEST_F(MainWindowShellTest, OpenNamesTheFixForAKeyboardThatCannotBeOpened) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()));
 
-    // A system tree with the keyboard's hidraw node, which nobody may open.
-    const std::filesystem::path root = home.path() / "system";
-    std::filesystem::create_directories(root / "sys/class/hidraw/hidraw0/device");
-    WriteBytes(root / "sys/class/hidraw/hidraw0/device/uevent", "HID_ID=0003:00000C45:0000766C\n");
-    std::filesystem::create_directories(root / "dev/hidraw0");  // a folder: open() refuses it
+    const std::filesystem::path root = SystemWithUnopenableKeyboard();
     ScopedEnv systemRoot{"KEYVANE_SYSTEM_ROOT", root.string()};
     ScopedEnv backends{"USBGATE_BACKENDS", std::nullopt};
     dlg->onCommand(CKeyvaneDlg::CMD_OPEN);
     EXPECT_NE(boxes.back().find("udevadm"), std::string::npos) << boxes.back();
     EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(MainWindowShellTest, TheTrayTooltipNamesTheFixWhileTheKeyboardCannotBeOpened) {
+    auto tip = [this] { return dlg->trayIcon()->toolTip().toStdString(); };
+    const std::filesystem::path root = SystemWithUnopenableKeyboard();
+    ScopedEnv systemRoot{"KEYVANE_SYSTEM_ROOT", root.string()};
+    ScopedEnv backends{"USBGATE_BACKENDS", std::nullopt};
+    StoreLanguageId(1033);
+    dlg->handleMessage(MSG_INIT, CODE_INIT, 0);
+    EXPECT_EQ(tip(), LangText("IDS_TrayTip_NoAccess", 0));
+
+    StoreLanguageId(1045);
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 1);
+    EXPECT_EQ(tip(), LangText("IDS_TrayTip_NoAccess", 1));
+    dlg->SetTrayIcon(ICON_CONNECTED);
+    EXPECT_EQ(tip(), LangText("KEYBOARD_TRAY_DESC", 1)) << "a connected keyboard is reachable";
+    dlg->SetTrayIcon(ICON_NO_KEYBOARD);
+    EXPECT_EQ(tip(), LangText("IDS_TrayTip_NoAccess", 1));
+
+    // Plugged in again with the access fixed: a node that opens appears in the device folder.
+    std::filesystem::remove(root / "dev/hidraw0");
+    WriteBytes(root / "dev/hidraw0", "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == LangText("KEYBOARD_TRAY_DESC", 1); }, 5000))
+        << "looked at again when the device nodes change: " << tip();
 }
 
 TEST_F(MainWindowShellTest, TheTrayMenuWritesAndRemovesTheLogInEntry) {
