@@ -301,7 +301,10 @@ void CKeyvaneDlg::onKeyboardProfile() {
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
     Edits().unsavedChanges = enabled;
-    if (CPngButton* b = button(1006)) b->setEnabled(enabled);
+    CPngButton* b = button(1006);
+    if (!b) return;
+    if (b->isEnabled() != enabled) AutomationLog(enabled ? "apply enabled" : "apply disabled");
+    b->setEnabled(enabled);
 }
 
 void CKeyvaneDlg::hideWindow() {
