@@ -135,13 +135,20 @@ void CKeyvaneDlg::onOpen() {
 void CKeyvaneDlg::writeScreenshotIfAsked() {
     if (const QString folder = ScreenshotSeriesFolder(); !folder.isEmpty() && !screenshotSeries_) {
         screenshotSeries_ = true;
-        WriteScreenshotSeries(this, folder,
-                              {[this] { OpenKeyEditor(GButtonControlIds.front()); },
-                               [this]() -> QWidget* {
-                                   onAbout();
-                                   return aboutDialog();
-                               },
-                               [this] { onExit(); }});
+        // The key dialog of G1, its macro page (the macro-edit button), the profile manager, the
+        // update dialog and About.
+        auto composite = [] { return static_cast<QWidget*>(OpenCompositeDialogInstance()); };
+        WriteScreenshotSeries(
+            this, folder,
+            {{"main", nullptr, [this] { return static_cast<QWidget*>(this); }, nullptr},
+             {"composite", [this] { OpenKeyEditor(GButtonControlIds.front()); }, composite, CloseCompositeDialog},
+             {"macro", [this] { OpenKeyEditor(MacroButtonControlId); }, composite, CloseCompositeDialog},
+             {"profiles", [this] { OpenProfileManager(); }, [this] { return static_cast<QWidget*>(profileManager()); },
+              [this] { profileManager()->OnCancel(); }},
+             {"update", [this] { onFirmwareUpdate(); }, [this] { return static_cast<QWidget*>(updateDialog()); },
+              [this] { updateDialog()->OnCancel(); }},
+             {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr}},
+            [this] { onExit(); });
     }
     // Without a display (scripts/run offscreen) the window is written to a picture instead.
     const char* file = std::getenv("KEYVANE_SCREENSHOT");

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/automation_log.h"
-#include "ui/composite_dlg.h"
 
 namespace keyvane {
 
@@ -29,21 +29,31 @@ QString ScreenshotSeriesFolder() {
     return folder ? QString::fromLocal8Bit(folder) : QString();
 }
 
-void WriteScreenshotSeries(QWidget* main, const QString& folder, ScreenshotSteps steps) {
-    QTimer::singleShot(kSettleMs, main, [main, folder, steps] {
-        Save(main, folder + "/main.png");
-        // The key dialog is modal: it is pictured and closed from a timer while it runs.
-        QTimer::singleShot(kSettleMs, main, [folder] {
-            Save(OpenCompositeDialogInstance(), folder + "/composite.png");
-            CloseCompositeDialog();
-        });
-        steps.openKeyEditor();
-        QPointer<QWidget> about = steps.openAbout();
-        QTimer::singleShot(kSettleMs, main, [about, folder, steps] {
-            Save(about, folder + "/about.png");
-            steps.exit();
-        });
+namespace {
+
+// Step index of steps, then the next one from the event loop (a modal step's own loop may still
+// be ending).
+void RunStep(QWidget* main, const QString& folder, std::shared_ptr<const std::vector<ScreenshotStep>> steps,
+             size_t index, std::function<void()> done) {
+    if (index >= steps->size()) {
+        done();
+        return;
+    }
+    const ScreenshotStep& step = (*steps)[index];
+    QTimer::singleShot(kSettleMs, main, [main, folder, steps, index, done] {
+        const ScreenshotStep& settled = (*steps)[index];
+        Save(settled.window(), folder + "/" + settled.name + ".png");
+        if (settled.close) settled.close();
+        QTimer::singleShot(0, main, [main, folder, steps, index, done] { RunStep(main, folder, steps, index + 1, done); });
     });
+    if (step.open) step.open();
+}
+
+}  // namespace
+
+void WriteScreenshotSeries(QWidget* main, const QString& folder, std::vector<ScreenshotStep> steps,
+                           std::function<void()> done) {
+    RunStep(main, folder, std::make_shared<const std::vector<ScreenshotStep>>(std::move(steps)), 0, std::move(done));
 }
 
 }  // namespace keyvane
