@@ -4,6 +4,7 @@
 #include "platform/key_event.h"
 
 class QKeyEvent;
+class QWidget;
 
 namespace keyvane {
 
@@ -17,5 +18,14 @@ KeyMessage KeyMessageFromQt(const QKeyEvent& event);
 // For the program's whole connection, so the key capture and the recorder turn it on while they
 // run and off afterwards. False where the platform is not X11 or the server lacks it.
 bool SetDetectableAutoRepeat(bool on);
+
+// Hands the press of a key that arrived through grabber's keyboard grab to the desktop, as if
+// there had been no grab: the grab is let go, and the key is released, pressed and released
+// again through the X server's test extension (a press of a key that is still down would count
+// as a repeat, which no desktop shortcut answers; the user's own release may come before or
+// after, and either way the key ends up released). The caller takes the grab back. The replayed
+// press comes to grabber's window itself when nothing else wants the key. False, and nothing
+// done, without X11 or the extension.
+bool HandKeyToDesktop(QWidget* grabber, unsigned keycode);
 
 }  // namespace keyvane

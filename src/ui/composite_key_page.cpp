@@ -6,10 +6,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
-#include <QWindow>
 
 #include "controls/base_dialog.h"
+#include "controls/desktop_keyboard_grab.h"
 #include "controls/qt_key_event.h"
 #include "controls/skin_placement.h"
 #include "model/composite_entry.h"
@@ -26,8 +25,6 @@ constexpr bool IsWindowsKey(KeyCode code) { return code == 0x15B || code == 0x15
 // Print Screen reports only its release.
 constexpr KeyCode kPrintScreen = 0x137;
 // How often, and how far apart, the grab is tried while the dialog comes onto the screen.
-constexpr int kGrabTries = 100;
-constexpr int kGrabRetryMs = 50;
 
 }  // namespace
 
@@ -40,7 +37,8 @@ CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
       kbLabel_(new QLabel(dlg)),
       mouLabel_(new QLabel(dlg)),
       hint_(new QLabel(dlg)),
-      mouse_(new QComboBox(dlg)) {
+      mouse_(new QComboBox(dlg)),
+      grab_(new DesktopKeyboardGrab(dlg)) {
     edit_->setReadOnly(true);
     dlg->RegisterControl(1127, edit_);
     dlg->RegisterControl(1185, kb_);
@@ -123,24 +121,16 @@ void CompositeKeyPage::startCapture() {
     tracker_.Reset();
     SetDetectableAutoRepeat(true);
     qApp->installEventFilter(this);
-    dlg_->grabKeyboard();
-    grabDesktopKeyboard(kGrabTries);
-}
-
-void CompositeKeyPage::grabDesktopKeyboard(int triesLeft) {
-    // The page opens before its dialog is shown: the grab asked for then is refused by the
-    // desktop, and the Windows keys would go to the desktop's shell.
-    if (!capturing_ || triesLeft <= 0) return;
-    QWindow* window = dlg_->windowHandle();
-    if (window && window->isExposed() && window->setKeyboardGrabEnabled(true)) return;
-    QTimer::singleShot(kGrabRetryMs, this, [this, triesLeft] { grabDesktopKeyboard(triesLeft - 1); });
+    // The page opens before its dialog is shown: the grab keeps trying until the window is on
+    // the screen, or the Windows keys would go to the desktop's shell.
+    grab_->take();
 }
 
 void CompositeKeyPage::stopCapture() {
     if (!capturing_) return;
     capturing_ = false;
     if (qApp) qApp->removeEventFilter(this);
-    dlg_->releaseKeyboard();
+    grab_->release();
     SetDetectableAutoRepeat(false);
 }
 
@@ -161,7 +151,8 @@ bool CompositeKeyPage::handleKey(QKeyEvent* event) {
     // Keys the program does not know and media keys go on untouched. This is decided without
     // the tracker: an event that goes on is offered again to the widget's parents.
     const KeyMessage plain = KeyMessageFromQt(*event);
-    if (plain.code == 0 || IsMediaKey(plain.code)) return false;
+    if (IsMediaKey(plain.code)) return grab_->handOn(*event);
+    if (plain.code == 0) return false;
     const KeyMessage msg = tracker_.Translate(NativeKeyEventFromQt(*event));
     if (IsWindowsKey(msg.code)) {
         take(msg.code);

@@ -1,7 +1,7 @@
 #pragma once
 // The single-key page of the composite key dialog: a key taken from the keyboard (KB) or a
 // mouse function (MOU). While the page is set up it captures keys: the first press of a key is
-// taken, its repeats and release swallowed, media keys let through; a keyboard grab brings it the
+// taken, its repeats and release swallowed, media keys handed on to the desktop; a keyboard grab brings it the
 // keys the desktop would otherwise keep (the Windows and Menu keys).
 #include <QObject>
 #include <functional>
@@ -19,6 +19,7 @@ class QKeyEvent;
 namespace keyvane {
 
 class CBaseDialog;
+class DesktopKeyboardGrab;
 
 class CompositeKeyPage : public QObject {
     Q_OBJECT
@@ -60,9 +61,6 @@ class CompositeKeyPage : public QObject {
   private:
     bool handleKey(QKeyEvent* event);
     void take(KeyCode code);
-    // Takes the desktop's keyboard grab for the dialog's window, trying again while the window
-    // is not yet on the screen (a grab needs a viewable window).
-    void grabDesktopKeyboard(int triesLeft);
 
     CBaseDialog* dlg_;
     QLineEdit* edit_;
@@ -76,6 +74,7 @@ class CompositeKeyPage : public QObject {
     KeyEventTracker tracker_;
     KeyCode captured_ = 0;
     bool capturing_ = false;
+    DesktopKeyboardGrab* grab_;
 };
 
 }  // namespace keyvane

@@ -4,12 +4,13 @@
 #include <QKeyEvent>
 
 #include "controls/base_dialog.h"
+#include "controls/desktop_keyboard_grab.h"
 #include "controls/qt_key_event.h"
 #include "model/media_keys.h"
 
 namespace keyvane {
 
-MacroRecorder::MacroRecorder(CBaseDialog* dlg) : QObject(dlg), dlg_(dlg) {}
+MacroRecorder::MacroRecorder(CBaseDialog* dlg) : QObject(dlg), dlg_(dlg), grab_(new DesktopKeyboardGrab(dlg)) {}
 
 MacroRecorder::~MacroRecorder() { stop(); }
 
@@ -22,14 +23,14 @@ void MacroRecorder::start() {
     sinceStart_.start();
     SetDetectableAutoRepeat(true);
     qApp->installEventFilter(this);
-    dlg_->grabKeyboard();
+    grab_->take();
 }
 
 void MacroRecorder::stop() {
     if (!recording_) return;
     recording_ = false;
     if (qApp) qApp->removeEventFilter(this);
-    dlg_->releaseKeyboard();
+    grab_->release();
     SetDetectableAutoRepeat(false);
 }
 
@@ -53,7 +54,8 @@ bool MacroRecorder::eventFilter(QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     // Decided without the tracker: an event that goes on is offered again to the parents.
     const KeyMessage plain = KeyMessageFromQt(*keyEvent);
-    if (plain.code == 0 || IsMediaKey(plain.code)) return false;
+    if (IsMediaKey(plain.code)) return grab_->handOn(*keyEvent);
+    if (plain.code == 0) return false;
     const KeyMessage msg = tracker_.Translate(NativeKeyEventFromQt(*keyEvent));
     // Swallowed without recording: a repeat, and what a Windows keyboard does not report (the
     // press of a key that reports only its release).

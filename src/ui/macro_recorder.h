@@ -12,6 +12,7 @@
 namespace keyvane {
 
 class CBaseDialog;
+class DesktopKeyboardGrab;
 
 class MacroRecorder : public QObject {
     Q_OBJECT
@@ -37,6 +38,7 @@ class MacroRecorder : public QObject {
     uint64_t eventTime(uint64_t stamp);
 
     CBaseDialog* dlg_;
+    DesktopKeyboardGrab* grab_;
     KeyEventTracker tracker_;
     QElapsedTimer sinceStart_;
     bool recording_ = false;

@@ -1,0 +1,43 @@
+#pragma once
+// The keyboard grab of a key capture (the composite key dialog's single-key page, the macro
+// recorder): every key comes to the window, also those the desktop keeps for itself (the
+// Windows and Menu keys), except the media keys, which are handed on to the desktop so that
+// volume and playback keys keep working while the window listens.
+#include <QObject>
+#include <cstdint>
+
+class QKeyEvent;
+class QWidget;
+
+namespace keyvane {
+
+class DesktopKeyboardGrab : public QObject {
+    Q_OBJECT
+  public:
+    explicit DesktopKeyboardGrab(QWidget* window);
+    ~DesktopKeyboardGrab() override;
+
+    // Takes the grab; while the window is not yet on the screen (a grab needs a viewable window)
+    // or another client holds the keyboard, it tries again for a while.
+    void take();
+    void release();
+    bool held() const { return held_; }
+
+    // For a media key event that came through the grab: hands its press on to the desktop and
+    // takes the grab back. True when the event was handed on (the caller drops it); false for
+    // the key's release and repeats, for the replayed press coming back to the window when
+    // nothing else wanted it, and where keys cannot be handed on.
+    bool handOn(const QKeyEvent& event);
+
+  private:
+    void tryGrab(int triesLeft);
+
+    QWidget* window_;
+    bool held_ = false;
+    struct Press {
+        unsigned keycode = 0;
+        uint64_t time = 0;  // the X server's time stamp
+    } handed_;  // the press handed on last
+};
+
+}  // namespace keyvane
