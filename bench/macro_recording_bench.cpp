@@ -4,13 +4,13 @@
 // recorded delay is compared with the gap between the two sends around it (each send is done once
 // the X server has answered for it). The goal: the median difference at most 2 ms. Starts an Xvfb
 // of its own unless DISPLAY is set.
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -105,15 +105,15 @@ BENCHMARK(BM_MacroRecordingDelays)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 // An X server of the benchmark's own (Xvfb, on a display number it picks) unless DISPLAY names one.
 class OwnDisplay {
-public:
+  public:
     OwnDisplay() {
         const char* display = std::getenv("DISPLAY");
         if (display && *display) return;
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         ::fcntl(fds[1], F_SETFD, 0);
-        pid_ = bench::Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
-                             "-nolisten", "tcp"},
+        pid_ = bench::Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             "1600x1000x24", "-nolisten", "tcp"},
                             false);
         ::close(fds[1]);
         const std::string number = test::ReadDisplayNumber(fds[0]);
@@ -126,7 +126,7 @@ public:
         waitpid(pid_, &status, 0);
     }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

@@ -7,10 +7,9 @@
 #include <array>
 #include <thread>
 
+#include "desktop_session.h"
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
-
-#include "desktop_session.h"
 
 namespace keyvane::test {
 namespace {
@@ -42,7 +41,8 @@ struct Expected {
 
 Bytes HexBytes(const std::string& hex) {
     Bytes bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 
@@ -93,9 +93,12 @@ Bytes PackMacros(const std::vector<std::pair<std::string, std::vector<Expected>>
         for (const Expected& a : actions) {
             uint16_t units = static_cast<uint16_t>(a.minDelay / 10);
             // A measured delay: whatever the keyboard got, when it lies in the range.
-            const uint16_t got = at + 1 < recorded.size() ? static_cast<uint16_t>((recorded[at] | recorded[at + 1] << 8) & 0xFFF) : 0;
+            const uint16_t got = at + 1 < recorded.size()
+                                     ? static_cast<uint16_t>((recorded[at] | recorded[at + 1] << 8) & 0xFFF)
+                                     : 0;
             if (a.minDelay != a.maxDelay && got >= a.minDelay / 10 && got <= a.maxDelay / 10) units = got;
-            Put16(b, at, static_cast<uint16_t>((units & 0xFFF) | a.key.type << 12 | (a.release ? 0 : 0x8000)));
+            Put16(b, at,
+                  static_cast<uint16_t>((units & 0xFFF) | a.key.type << 12 | (a.release ? 0 : 0x8000)));
             b[at + 2] = a.key.b1;
             b[at + 3] = a.key.b2;
             at += 4;
@@ -131,7 +134,7 @@ std::string Hex(const Bytes& b) {
 }
 
 class MacroFlows : public DesktopSession {
-protected:
+  protected:
     void SetUp() override {
         DesktopSession::SetUp();
         if (IsSkipped()) return;
@@ -160,8 +163,8 @@ protected:
         const CIniFile file(std::filesystem::path(kProgramDir) / kLayout);
         const Placement p = ReadPlacement(file, "BUTTONINFO", skinKey);
         ASSERT_FALSE(p.unused()) << skinKey;
-        xdotool({"mousemove", std::to_string(dialog.x + p.x + p.w / 2), std::to_string(dialog.y + p.y + p.h / 2),
-                 "sleep", "0.1", "click", "1"});
+        xdotool({"mousemove", std::to_string(dialog.x + p.x + p.w / 2),
+                 std::to_string(dialog.y + p.y + p.h / 2), "sleep", "0.1", "click", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
@@ -189,7 +192,9 @@ protected:
             after.push_back(Clock::now());
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         }
-        auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+        auto ms = [](Clock::duration d) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+        };
         std::vector<Expected> out;
         for (size_t i = 0; i < keys.size(); ++i) {
             Expected e{keys[i].first, keys[i].second, 0, 0};
@@ -203,13 +208,26 @@ protected:
     }
 
     // Records keys into the selected macro: the record button, the keys, the record button again.
-    std::vector<Expected> record(const DesktopWindow& dialog, const std::vector<std::pair<MacroKey, bool>>& keys,
-                                 int gapMs) {
+    std::vector<Expected> record(const DesktopWindow& dialog,
+                                 const std::vector<std::pair<MacroKey, bool>>& keys, int gapMs) {
+        const int recordings = logCount("macro recording on");
         click(dialog, "FUNC_MACRO_RECORD");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the keyboard grab is in place
+        // Logged once the recorder holds the keyboard.
+        EXPECT_TRUE(WaitUntil([&] { return logCount("macro recording on") > recordings; })) << log();
         std::vector<Expected> sent = sendKeys(keys, gapMs);
         click(dialog, "FUNC_MACRO_RECORD");
+        EXPECT_TRUE(WaitUntil([&] { return logCount("macro recording off") > recordings; })) << log();
         return sent;
+    }
+
+    // How often line is in the automation log.
+    int logCount(const std::string& line) const {
+        const std::string text = "\n" + log();
+        int count = 0;
+        for (size_t at = text.find("\n" + line + "\n"); at != std::string::npos;
+             at = text.find("\n" + line + "\n", at + 1))
+            ++count;
+        return count;
     }
 
     std::string macroName(int n) { return languageText("MACRO_NEW_PREFIX") + std::to_string(n); }
@@ -245,10 +263,9 @@ TEST_F(MacroFlows, AMacroRecordedWithAndWithoutDelaysPlaysFromTheKeyItWasGiven) 
     // keyboard never does: the press row is put in before its release) and the Windows key, which
     // only reaches the recorder through its keyboard grab.
     setRecordDelays(*dialog, false);
-    const auto fixed = record(*dialog,
-                              {{kF5, false}, {kF5, true}, {kPrint, false}, {kPrint, true}, {kSuperL, false},
-                               {kSuperL, true}},
-                              80);
+    const auto fixed = record(
+        *dialog,
+        {{kF5, false}, {kF5, true}, {kPrint, false}, {kPrint, true}, {kSuperL, false}, {kSuperL, true}}, 80);
     // The last action of the first recording waits 50 ms now: a row was recorded after it.
     actions.back().minDelay = actions.back().maxDelay = 50;
     for (const Expected& e : FixedDelays(fixed, true)) actions.push_back(e);
@@ -266,12 +283,14 @@ TEST_F(MacroFlows, AMacroRecordedWithAndWithoutDelaysPlaysFromTheKeyItWasGiven) 
     const int profile = info[10];
     const Bytes expected = PackMacros({{macroName(1), actions}}, size_t{info[11]} * 128, macroMemory);
     ASSERT_GE(macroMemory.size(), expected.size());
-    EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))), Hex(expected));
+    EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))),
+              Hex(expected));
     for (size_t i = 0; i + 1 < actions.size(); ++i) {
         const size_t at = 16 + 2 + 4 + 4 * i;
         const unsigned units = (macroMemory[at] | macroMemory[at + 1] << 8) & 0xFFF;
         EXPECT_TRUE(units >= actions[i].minDelay / 10 && units <= actions[i].maxDelay / 10)
-            << "action " << i << ": " << units * 10 << " ms, sent " << actions[i].minDelay << ".." << actions[i].maxDelay;
+            << "action " << i << ": " << units * 10 << " ms, sent " << actions[i].minDelay << ".."
+            << actions[i].maxDelay;
     }
 
     // Key A plays macro 0; every other position keeps its default action.
@@ -297,10 +316,12 @@ TEST_F(MacroFlows, MacrosEditedAloneReachTheKeyboardInListOrder) {
     const Bytes info = DumpMember(json, "deviceInfo");
     const Bytes macroMemory = DumpMember(json, "macroMemory");
     ASSERT_GT(info.size(), 11u);
-    const Bytes expected = PackMacros(
-        {{macroName(1), FixedDelays(first, true)}, {macroName(2), FixedDelays(second, true)}}, size_t{info[11]} * 128, {});
+    const Bytes expected =
+        PackMacros({{macroName(1), FixedDelays(first, true)}, {macroName(2), FixedDelays(second, true)}},
+                   size_t{info[11]} * 128, {});
     ASSERT_GE(macroMemory.size(), expected.size());
-    EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))), Hex(expected));
+    EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))),
+              Hex(expected));
     // The macro button edits G9 of bank A, which now plays the macro selected last; its position,
     // where the keyboard's default table has one, plays macro 1. Every other position keeps its
     // default action.
