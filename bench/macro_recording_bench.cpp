@@ -39,13 +39,18 @@ std::optional<std::vector<double>> RecordOnce(QWidget* owner) {
     std::optional<std::vector<double>> result;
     QTimer::singleShot(0, [&result] {
         Keyvane_DlgComposite* dialog = OpenCompositeDialogInstance();
-        if (!dialog) return;
         bench::Settle(200);  // shown on the display: a keyboard grab can be had
-        qobject_cast<QAbstractButton*>(dialog->Control(1029))->click();  // macro page
-        qobject_cast<QAbstractButton*>(dialog->Control(1017))->click();  // a new macro
+        auto* macroPage = qobject_cast<QAbstractButton*>(dialog->Control(1029));
+        auto* add = qobject_cast<QAbstractButton*>(dialog->Control(1017));
         auto* delays = qobject_cast<QCheckBox*>(dialog->Control(1027));
-        if (!delays->isChecked()) delays->click();
         auto* page = dialog->findChild<CompositeMacroPage*>();
+        if (!macroPage || !add || !delays || !page) {
+            CloseCompositeDialog();
+            return;
+        }
+        macroPage->click();
+        add->click();
+        if (!delays->isChecked()) delays->click();
         page->startRecording();
         bench::Settle(100);
 

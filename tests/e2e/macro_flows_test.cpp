@@ -239,9 +239,9 @@ class MacroFlows : public DesktopSession {
 };
 
 // With the delays off every recorded wait is 50 ms and the last action's is 0.
-std::vector<Expected> FixedDelays(std::vector<Expected> actions, bool endsMacro) {
+std::vector<Expected> FixedDelays(std::vector<Expected> actions) {
     for (size_t i = 0; i < actions.size(); ++i) {
-        const uint32_t d = i + 1 == actions.size() && endsMacro ? 0 : 50;
+        const uint32_t d = i + 1 == actions.size() ? 0 : 50;
         actions[i].minDelay = actions[i].maxDelay = d;
     }
     return actions;
@@ -259,16 +259,16 @@ TEST_F(MacroFlows, AMacroRecordedWithAndWithoutDelaysPlaysFromTheKeyItWasGiven) 
     setRecordDelays(*dialog, true);
     std::vector<Expected> actions = record(
         *dialog, {{kA, false}, {kA, true}, {kShiftL, false}, {kB, false}, {kB, true}, {kShiftL, true}}, 120);
-    // Delays off, recorded after the last row: F5, Print Screen (X reports its press, which the
-    // keyboard never does: the press row is put in before its release) and the Windows key, which
-    // only reaches the recorder through its keyboard grab.
+    // Delays off, recorded after the last row: F5, Print Screen (its press is not taken, as a key
+    // that reports only its release; the recorder puts a press row in before the release) and the
+    // Windows key, which the recorder holds for itself with its keyboard grab.
     setRecordDelays(*dialog, false);
     const auto fixed = record(
         *dialog,
         {{kF5, false}, {kF5, true}, {kPrint, false}, {kPrint, true}, {kSuperL, false}, {kSuperL, true}}, 80);
     // The last action of the first recording waits 50 ms now: a row was recorded after it.
     actions.back().minDelay = actions.back().maxDelay = 50;
-    for (const Expected& e : FixedDelays(fixed, true)) actions.push_back(e);
+    for (const Expected& e : FixedDelays(fixed)) actions.push_back(e);
 
     click(*dialog, "CONTROL2_APPLY");
     click(*dialog, "CONTROL_CANCEL");  // the dialog's Apply has stored everything
@@ -317,7 +317,7 @@ TEST_F(MacroFlows, MacrosEditedAloneReachTheKeyboardInListOrder) {
     const Bytes macroMemory = DumpMember(json, "macroMemory");
     ASSERT_GT(info.size(), 11u);
     const Bytes expected =
-        PackMacros({{macroName(1), FixedDelays(first, true)}, {macroName(2), FixedDelays(second, true)}},
+        PackMacros({{macroName(1), FixedDelays(first)}, {macroName(2), FixedDelays(second)}},
                    size_t{info[11]} * 128, {});
     ASSERT_GE(macroMemory.size(), expected.size());
     EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))),
