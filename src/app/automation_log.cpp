@@ -19,6 +19,14 @@ std::mutex logMutex;
 
 bool AutomationLogEnabled() { return LogPath() != nullptr; }
 
+bool AutomationAnswersBoxes() {
+    static const bool shown = [] {
+        const char* v = std::getenv("KEYVANE_AUTOMATION_SHOW_BOXES");
+        return v && std::string(v) == "1";
+    }();
+    return AutomationLogEnabled() && !shown;
+}
+
 void AutomationLog(const std::string& line) {
     const char* path = LogPath();
     if (!path) return;

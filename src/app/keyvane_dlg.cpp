@@ -39,6 +39,7 @@
 #include "ui/composite_dlg.h"
 #include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
+#include "ui/profile_dlg.h"
 
 namespace keyvane {
 
@@ -300,7 +301,10 @@ void CKeyvaneDlg::onKeyboardProfile() {
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
     Edits().unsavedChanges = enabled;
-    if (CPngButton* b = button(1006)) b->setEnabled(enabled);
+    CPngButton* b = button(1006);
+    if (!b) return;
+    if (b->isEnabled() != enabled) AutomationLog(enabled ? "apply enabled" : "apply disabled");
+    b->setEnabled(enabled);
 }
 
 void CKeyvaneDlg::hideWindow() {
@@ -333,6 +337,7 @@ void CKeyvaneDlg::completeStartup() {
 void CKeyvaneDlg::applyLanguage(int index) {
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
     if (updateDialog_) updateDialog_->applyLanguage(index);
+    if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -416,6 +421,7 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
     CloseCompositeDialog();
+    if (profileManager_ && profileManager_->isOpen()) profileManager_->OnCancel();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

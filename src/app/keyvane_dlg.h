@@ -22,6 +22,7 @@ class QtUiBridge;
 
 class BusyIndicator;
 class CAboutDlg;
+class CKeyvane_DlgProfile;
 class CKeyvane_DlgUpdate;
 class CPngButton;
 class CTrayIcon;
@@ -128,6 +129,12 @@ public:
     // Commands 9000-9200 of the profile menu.
     void OnProfileMenuCommand(int command);
     QMenu* profileMenu() const { return profileMenu_; }
+    // The profile manager (button 1005): opens it modally, created when first needed.
+    void OpenProfileManager();
+    // The profile manager, created when first needed; it lives as long as the window.
+    CKeyvane_DlgProfile* profileManager();
+    // The keyboard's active profile changed elsewhere while the profile manager is open.
+    void ShowActiveProfileInManager(int profile);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -180,6 +187,7 @@ private:
     std::unique_ptr<KeyButtonView> keys_;
     BusyIndicator* busy_ = nullptr;
     QMenu* profileMenu_ = nullptr;
+    QPointer<CKeyvane_DlgProfile> profileManager_;
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
     bool screenshotSeries_ = false;  // the help pages' pictures, written once

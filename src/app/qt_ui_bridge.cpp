@@ -83,7 +83,7 @@ int QtUiBridge::messageBox(const std::string& text, const std::string& caption, 
     const bool yesNo = style.buttons == MessageBoxButtons::YesNo;
     AutomationLog("box " + text);
     if (boxAnswerer_) return boxAnswerer_(text, style);
-    if (AutomationLogEnabled()) return yesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
+    if (AutomationAnswersBoxes()) return yesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
     // A box still open when the program ends answers as if dismissed.
     auto result = std::make_shared<int>(yesNo ? IDNO : IDOK);
     runOnUiThread([hub = hub_, result, text, caption, style, yesNo] {
@@ -137,6 +137,10 @@ void QtUiBridge::applyNow() {
 
 void QtUiBridge::rebuildProfileMenu() {
     runOnUiThread([hub = hub_] { hub->BuildProfileMenu(false); });
+}
+
+void QtUiBridge::showActiveProfileInManager(int profile) {
+    runOnUiThread([hub = hub_, profile] { hub->ShowActiveProfileInManager(profile); });
 }
 
 void QtUiBridge::hideMainWindow() {

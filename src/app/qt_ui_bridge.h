@@ -32,6 +32,7 @@ public:
     void redrawKeyButtons() override;
     void applyNow() override;
     void rebuildProfileMenu() override;
+    void showActiveProfileInManager(int profile) override;
 
     // From now on, calls from other threads return at once instead of waiting for the UI
     // thread, which is ending the program and may be waiting for those threads; calls that

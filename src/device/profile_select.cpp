@@ -41,6 +41,8 @@ int SelectProfile(int index) {
         questionOpen = false;
         SetActiveProfile(index);
     }
+    // The profile manager's check mark follows the keyboard, and what it held is settled.
+    if (Edits().profileManagerOpenCount > 0) Ui().showActiveProfileInManager(GetActiveProfile());
     {
         std::lock_guard lock(workingLock);
         Ui().redrawKeyButtons();

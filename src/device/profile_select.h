@@ -16,8 +16,10 @@ inline constexpr int kProfileMenuLast = 9200;  // end of the command range the m
 
 // Makes index the keyboard's active profile. An index of 3 or more counts as 0; -1 (the menu's
 // default item) changes no profile. Refused (0, after a message) while the composite key
-// dialog is open. Unsaved edits are first applied or, if the user declines, thrown away. The
-// main window then redraws its keys and rebuilds the profile menu; 1.
+// dialog is open. Unsaved edits, or a profile manager whose Apply is enabled, make it ask
+// first: the edits are applied or, if the user declines, thrown away. An open profile manager
+// then checks the new profile's row and disables its Apply; the main window redraws its keys
+// and rebuilds the profile menu; 1.
 int SelectProfile(int index);
 
 struct ProfileMenuItem {

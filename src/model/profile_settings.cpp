@@ -1,6 +1,8 @@
 #include "model/profile_settings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/settings_store.h"
 
@@ -17,6 +19,24 @@ bool StoreProfileRows(const std::vector<std::string>& paths) {
     for (size_t i = 0; i < paths.size(); ++i)
         ok = WriteString(kProfilesKey, ProfileRowValueName(static_cast<int>(i) + 1), paths[i]) && ok;
     return WriteString(kProfilesKey, ProfileRowValueName(0), std::to_string(paths.size())) && ok;
+}
+
+std::vector<std::string> ReadProfileRows() {
+    const std::string countText = ReadString(kProfilesKey, ProfileRowValueName(0)).value_or("");
+    int count = 0;
+    for (char c : countText) {
+        if (c < '0' || c > '9') {
+            count = 0;
+            break;
+        }
+        count = std::min(count * 10 + (c - '0'), kMaxStoredProfileRows);
+    }
+    std::vector<std::string> paths;
+    for (int n = 1; n <= count; ++n) {
+        std::optional<std::string> path = ReadString(kProfilesKey, ProfileRowValueName(n));
+        if (path && !path->empty()) paths.push_back(std::move(*path));
+    }
+    return paths;
 }
 
 int ReadFlip() { return ReadString(kProfilesKey, "Flip").value_or("0") == "1" ? 1 : 0; }

@@ -13,6 +13,14 @@ std::string ProfileRowValueName(int n);
 // number of rows under PROFILE00. False when the store cannot be written.
 bool StoreProfileRows(const std::vector<std::string>& paths);
 
+// The most rows read back: far beyond any real list, and a bound on a damaged count.
+inline constexpr int kMaxStoredProfileRows = 999;
+
+// The stored rows' paths, PROFILE01 up to the count in PROFILE00. A count that is not a plain
+// decimal number reads as 0, one above kMaxStoredProfileRows as that bound; rows that are absent
+// or empty are left out.
+std::vector<std::string> ReadProfileRows();
+
 // The stored Flip option, 0 or 1 (0 when absent or anything else).
 int ReadFlip();
 // Stores value as Flip; anything other than 0 or 1 is stored as 0.

@@ -78,7 +78,7 @@ inline constexpr StateFiles kMain = {"Skins/main_normal.jpg", "Skins/main_over.j
 inline constexpr StateFiles kArrow = {"Skins/Arrow.jpg", "", "", "", ""};
 inline constexpr StateFiles kColourPair = {"Skins/main_color0.jpg", "Skins/main_color1.jpg", "", "", ""};
 inline constexpr StateFiles kProfile = {"Skins/Profile_normal.jpg", "Skins/Profile_over.jpg",
-                                        "Skins/Profile_down.jpg", "Skins/Profile_down.jpg", ""};
+                                        "Skins/Profile_down.jpg", "Skins/Profile_disable.jpg", ""};
 inline constexpr StateFiles kAbout = {"Skins/about_normal.jpg", "Skins/about_over.jpg", "Skins/about_down.jpg",
                                       "Skins/about_normal.jpg", ""};
 inline constexpr StateFiles kUpdate = {"Skins/update_normal.jpg", "Skins/update_over.jpg", "", "", ""};

@@ -53,6 +53,9 @@ public:
     virtual void rebuildProfileMenu() {}
     // An editor changed the working configuration (the main window enables its Apply).
     virtual void configurationChanged() {}
+    // The keyboard's active profile (-1: not known) changed while the profile manager is open:
+    // its row becomes the checked one and the manager's Apply is disabled.
+    virtual void showActiveProfileInManager(int /*profile*/) {}
 };
 
 // A bridge with no screens: messages return 0, boxes answer OK (or No), nothing is shown.

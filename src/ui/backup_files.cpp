@@ -1,20 +1,30 @@
 #include "ui/backup_files.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace keyvane {
 
 namespace {
 BackupFileChooser chooser;
+StartedFileChooser startedChooser;
 }  // namespace
 
 void SetBackupFileChooser(BackupFileChooser c) { chooser = std::move(c); }
+void SetStartedFileChooser(StartedFileChooser c) { startedChooser = std::move(c); }
 
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind) {
+    return ChooseBackupFile(parent, kind, QStringLiteral("*.fwc"));
+}
+
+QString ChooseBackupFile(QWidget* parent, BackupDialog kind, const QString& start) {
+    if (startedChooser) return startedChooser(kind, start);
     if (chooser) return chooser(kind);
     QFileDialog dialog(parent, QString(), QString(), QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)"));
     dialog.setDefaultSuffix(QStringLiteral("fwc"));
-    dialog.selectFile(QStringLiteral("*.fwc"));
+    const QFileInfo startInfo(start);
+    if (startInfo.isAbsolute()) dialog.setDirectory(startInfo.absolutePath());
+    dialog.selectFile(startInfo.fileName());
     if (kind == BackupDialog::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);  // asks before overwriting

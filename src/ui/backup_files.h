@@ -1,6 +1,6 @@
 #pragma once
-// The file dialogs of Backup and Restore (".fwc" backups). Tests choose the file through a seam
-// instead of a dialog.
+// The file dialogs of profile files: Backup and Restore (".fwc" backups) and the profile
+// manager's Add and Load. Tests choose the file through a seam instead of a dialog.
 #include <QString>
 #include <functional>
 
@@ -13,10 +13,16 @@ enum class BackupDialog { Save, Open };
 // Asks for a backup file: a save dialog (prompting before overwriting) or an open dialog, with
 // the ".fwc" filter and all files. An empty string when the user cancelled.
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind);
+// The same, starting at start: a full path opens its folder and proposes its name (which may be
+// the pattern "*.fwc"); a bare name ("*.fwc" above) starts in the current folder.
+QString ChooseBackupFile(QWidget* parent, BackupDialog kind, const QString& start);
 
 // Replaces the dialogs: chooser gets the kind and returns the path (empty: cancelled). nullptr
 // restores the dialogs.
 using BackupFileChooser = std::function<QString(BackupDialog kind)>;
 void SetBackupFileChooser(BackupFileChooser chooser);
+// The same for choosers that also see where the dialog would start; it takes precedence.
+using StartedFileChooser = std::function<QString(BackupDialog kind, const QString& start)>;
+void SetStartedFileChooser(StartedFileChooser chooser);
 
 }  // namespace keyvane

@@ -74,8 +74,11 @@ PlaceRect RectOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width
 Keyvane_DlgComposite::Keyvane_DlgComposite(QWidget* owner)
     : CBaseDialog(134, owner, ProgramFolder() / kCompositeLayout, (ProgramFolder() / kCompositeLayout).parent_path()),
       owner_(owner) {
-    // Beside the main window, not above every other window.
+    // Beside the main window, not above every other window. It blocks the main window only: the
+    // tray menu stays usable (a profile chosen there is refused while the dialog is open, and
+    // Exit closes the dialog first).
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    setWindowModality(Qt::WindowModal);
     setFont(QFont(QStringLiteral("Arial Unicode MS")));
 }
 

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include "controls/base_dialog.h"
 #include "controls/qt_key_event.h"
@@ -23,6 +25,9 @@ namespace {
 constexpr bool IsWindowsKey(KeyCode code) { return code == 0x15B || code == 0x15C || code == 0x15D; }
 // Print Screen reports only its release.
 constexpr KeyCode kPrintScreen = 0x137;
+// How often, and how far apart, the grab is tried while the dialog comes onto the screen.
+constexpr int kGrabTries = 100;
+constexpr int kGrabRetryMs = 50;
 
 }  // namespace
 
@@ -119,6 +124,16 @@ void CompositeKeyPage::startCapture() {
     SetDetectableAutoRepeat(true);
     qApp->installEventFilter(this);
     dlg_->grabKeyboard();
+    grabDesktopKeyboard(kGrabTries);
+}
+
+void CompositeKeyPage::grabDesktopKeyboard(int triesLeft) {
+    // The page opens before its dialog is shown: the grab asked for then is refused by the
+    // desktop, and the Windows keys would go to the desktop's shell.
+    if (!capturing_ || triesLeft <= 0) return;
+    QWindow* window = dlg_->windowHandle();
+    if (window && window->isExposed() && window->setKeyboardGrabEnabled(true)) return;
+    QTimer::singleShot(kGrabRetryMs, this, [this, triesLeft] { grabDesktopKeyboard(triesLeft - 1); });
 }
 
 void CompositeKeyPage::stopCapture() {
@@ -133,6 +148,12 @@ bool CompositeKeyPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     // Only keys meant for this dialog: a grab sends them all here.
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dlg_) return false;
+    // The grab sends the keys of an open drop-down list (the mouse functions) here as well: they
+    // belong to the list, which is chosen from and closed with them.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QCoreApplication::sendEvent(popup->focusWidget() ? popup->focusWidget() : popup, event);
+        return true;
+    }
     return handleKey(static_cast<QKeyEvent*>(event));
 }
 

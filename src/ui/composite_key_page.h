@@ -60,6 +60,9 @@ class CompositeKeyPage : public QObject {
   private:
     bool handleKey(QKeyEvent* event);
     void take(KeyCode code);
+    // Takes the desktop's keyboard grab for the dialog's window, trying again while the window
+    // is not yet on the screen (a grab needs a viewable window).
+    void grabDesktopKeyboard(int triesLeft);
 
     CBaseDialog* dlg_;
     QLineEdit* edit_;

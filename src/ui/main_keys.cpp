@@ -64,8 +64,7 @@ void CKeyvaneDlg::buildKeyControls() {
     connect(button(kSwitch), &QAbstractButton::clicked, this, [this] { ToggleColourMode(); });
     for (int k = 0; k < 3; ++k)
         connect(button(1135 + k), &QAbstractButton::clicked, this, [this, k] { OnProfileButton(k); });
-    // The profile manager opens here once it exists.
-    connect(button(kProfileName), &QAbstractButton::clicked, this, [] { AutomationLog("profilemanager"); });
+    connect(button(kProfileName), &QAbstractButton::clicked, this, [this] { OpenProfileManager(); });
 
     busy_ = new BusyIndicator(this, (ProgramFolder() / kMainLayout).parent_path(),
                               [this] { startHubTimer(TIMER_BUSY_ANIMATION, 50); },

@@ -11,6 +11,7 @@
 #include "model/lang_text.h"
 #include "ui/key_buttons.h"
 #include "ui/lighting_panel.h"
+#include "ui/profile_dlg.h"
 
 namespace keyvane {
 
@@ -34,6 +35,32 @@ void CKeyvaneDlg::OnProfileMenuCommand(int command) {
     if (SelectProfile(command - kProfileMenuFirst) != 1) return;
     // The pressed profile button follows the keyboard.
     showProfileButtons(Device().activeProfile.load());
+}
+
+CKeyvane_DlgProfile* CKeyvaneDlg::profileManager() {
+    if (!profileManager_) {
+        CKeyvane_DlgProfile::Hooks hooks;
+        hooks.onHelp = [this] { onHelp(); };
+        hooks.onApplied = [this] {
+            setApplyEnabled(false);
+            BuildProfileMenu(false);
+            showProfileButtons(Device().activeProfile.load());
+            AutomationLog("profilemanager applied " + std::to_string(Device().activeProfile.load()));
+        };
+        profileManager_ = new CKeyvane_DlgProfile(this, std::move(hooks));
+    }
+    return profileManager_;
+}
+
+void CKeyvaneDlg::OpenProfileManager() {
+    CKeyvane_DlgProfile* dialog = profileManager();
+    if (dialog->isOpen()) return;
+    AutomationLog("profilemanager");
+    dialog->Open();
+}
+
+void CKeyvaneDlg::ShowActiveProfileInManager(int profile) {
+    if (profileManager_ && profileManager_->isOpen()) profileManager_->ShowActiveProfile(profile);
 }
 
 void CKeyvaneDlg::showProfileButtons(int active) {

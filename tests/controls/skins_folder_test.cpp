@@ -165,7 +165,7 @@ std::vector<LayoutKeys> RequiredKeys() {
           "FUNC_KEY_COMBO_MOU"}},
         {"Skins/Profile.ini",
          {"CONTROL_OK", "CONTROL_CANCEL", "FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY",
-          "PROGRAM_LIST"}},
+          "PROGRAM_LIST", "PROFILE_TITLE"}},
         {"Skins/UpdateDlg.ini",
          {"UPDATE_TITLE", "CONTROL_CUPButton", "CONTROL_UPButton", "CONTROL_OPENButton", "CONTROL_BACKUPButton",
           "CONTROL_UPStatic", "CONTROL_UPCombox"}},

@@ -142,6 +142,14 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "PROFILE_TIP", Use::Prose},
     {Section::Text, "PROFILE_SELECT_PROMPT", Use::Prose},
     {Section::Text, "PROFILE_SEELCT_PROMPT2", Use::Prose},
+    // Profile manager dialog: title, columns, buttons
+    {Section::Text, "PROFILE_MANAGER_TITLE", Use::Prose},
+    {Section::Text, "PROFILE_COLUMN_ACTIVE", Use::Prose},
+    {Section::Text, "PROFILE_COLUMN_NAME", Use::Prose},
+    {Section::Text, "PROFILE_COLUMN_PATH", Use::Label},
+    {Section::Text, "PROFILE_ADD", Use::Prose},
+    {Section::Text, "PROFILE_LOAD", Use::Prose},
+    {Section::Text, "PROFILE_DELETE", Use::Prose},
     // Keyboard link
     {Section::Text, "EXTRA_MACRO_TOO_LONG", Use::Prose},
     {Section::Text, "EXTRA_PROFILE_SPACE_TIGHT", Use::Prose},

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef KEYVANE_E2E_HAS_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -48,6 +52,10 @@ const std::map<int, std::string>& ControlSkinKeys() {
             {1139, "CONTROL_MENU"},     {1144, "FUNC_SWITCH"},      {1147, "FUNC_REPORT1"},
             {1168, "FUNC_REPORT2"},     {1169, "FUNC_REPORT3"},     {1170, "FUNC_REPORT4"},
             {1174, "KEY_FN"},           {1209, "FACEBOOK_LINK"},    {1210, "TWITTER_LINK"},
+            // The lighting panel's controls that stay where they are placed.
+            {1146, "CONTROL_XGcombox"}, {1156, "CONTROL_USERjsButton"}, {1164, "CONTROL_USERgjStaPic1"},
+            {1165, "CONTROL_USERgjStaPic2"}, {1167, "CONTROL_DengStaPic"}, {1178, "CONTROL_LightSlider"},
+            {1179, "CONTROL_SpeedSlider"}, {1198, "CONTROL_umCombo"}, {1207, "CONTROL_USERysButton"},
         };
         for (int d = 1; d <= 6; ++d) k[1015 + d] = "KEY_D" + std::to_string(d);
         for (const KeyButton& key : KeyButtonMap) k[key.controlId] = KeySkinKey(SlotFromCode(key.code));
@@ -58,7 +66,58 @@ const std::map<int, std::string>& ControlSkinKeys() {
     return keys;
 }
 
+std::vector<uint8_t> HexBytes(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    if (hex.size() % 2 != 0) return {};
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1])))
+            return {};
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// Where the hexadecimal text of a member (or of the index-th string of an array member) lies.
+std::optional<std::pair<size_t, size_t>> HexSpan(const std::string& json, const std::string& member, int index) {
+    size_t at = json.find("\"" + member + "\"");
+    if (at == std::string::npos) return std::nullopt;
+    at = json.find(':', at);
+    for (int skip = index < 0 ? 0 : index; at != std::string::npos; --skip) {
+        const size_t open = json.find('"', at + 1);
+        if (open == std::string::npos) return std::nullopt;
+        const size_t close = json.find('"', open + 1);
+        if (close == std::string::npos) return std::nullopt;
+        if (skip == 0) return std::pair{open + 1, close - open - 1};
+        at = close;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<uint8_t> DumpBytes(const std::string& json, const std::string& member, int index) {
+    const auto span = HexSpan(json, member, index);
+    return span ? HexBytes(json.substr(span->first, span->second)) : std::vector<uint8_t>{};
+}
+
+bool SetDumpBytes(std::string& json, const std::string& member, int index, size_t offset,
+                  const std::vector<uint8_t>& bytes) {
+    const auto span = HexSpan(json, member, index);
+    if (!span || (offset + bytes.size()) * 2 > span->second) return false;
+    static const char digits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        json[span->first + (offset + i) * 2] = digits[bytes[i] >> 4];
+        json[span->first + (offset + i) * 2 + 1] = digits[bytes[i] & 15];
+    }
+    return true;
+}
+
+std::array<uint8_t, 3> KeyboardMemory::action(int profile, int k) const {
+    const std::vector<uint8_t>& table = keyActions.at(static_cast<size_t>(profile));
+    const size_t at = static_cast<size_t>(k) * 3;
+    if (at + 3 > table.size()) return {0xEE, 0xEE, 0xEE};
+    return {table[at], table[at + 1], table[at + 2]};
+}
 
 const std::string DesktopSession::kProgramDir = KEYVANE_PROGRAM_DIR;
 
@@ -110,8 +169,12 @@ std::vector<std::string> DesktopSession::env() const {
             "KEYVANE_AUTOMATION_LOG=" + (root / "automation.log").string(),
             "USBGATE_BACKENDS=virtual",
             "USBGATE_VIRTUAL_DIR=" + (root / "vkbd").string(),
+            "KEYVANE_AUTOMATION_SHOW_BOXES=" + std::string(realMessageBoxes ? "1" : "0"),
             "LANG=en_US.UTF-8",
             "LC_ALL=",
+            // Qt's own dialogs, whatever desktop the tests run on.
+            "XDG_CURRENT_DESKTOP=",
+            "QT_QPA_PLATFORMTHEME=",
             "QT_QPA_PLATFORM=xcb"};
 }
 
@@ -124,11 +187,43 @@ ChildProcess& DesktopSession::plugKeyboard() {
     return *keyboard_;
 }
 
+ChildProcess& DesktopSession::plugKeyboard(const std::function<void(std::string& json)>& edit) {
+    // The state file holds the memory as the dump shows it; a first run makes a factory one.
+    unplugKeyboard();
+    if (!std::filesystem::exists(root / "kb.json")) {
+        plugKeyboard();
+        unplugKeyboard();
+    }
+    std::string json = ReadFile(root / "kb.json");
+    edit(json);
+    std::ofstream(root / "kb.json", std::ios::trunc) << json;
+    return plugKeyboard();
+}
+
+void DesktopSession::unplugKeyboard() {
+    if (!keyboard_) return;
+    keyboard_->signal(SIGTERM);
+    keyboard_->wait(std::chrono::seconds(5));
+    keyboard_.reset();
+}
+
+int DesktopSession::vkbdCtl(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {kProgramDir + "/keyvane-vkbd", "--dir", (root / "vkbd").string(), "ctl"};
+    args.insert(args.end(), words.begin(), words.end());
+    ChildProcess ctl(args, env());
+    return ctl.wait().value_or(-1);
+}
+
 ChildProcess& DesktopSession::startKeyvane(std::vector<std::string> args) {
     args.insert(args.begin(), kProgramDir + "/keyvane");
     keyvane_ = std::make_unique<ChildProcess>(args, env());
     EXPECT_TRUE(waitForLog("initialised")) << log();
     return *keyvane_;
+}
+
+bool DesktopSession::openWindowAgain() {
+    ChildProcess({kProgramDir + "/keyvane"}, env()).wait();
+    return WaitUntil([&] { return mainWindow().has_value(); });
 }
 
 ChildProcess& DesktopSession::startNotificationArea() {
@@ -209,9 +304,90 @@ bool DesktopSession::clickPlacement(const DesktopWindow& window, const std::stri
     return true;
 }
 
+void DesktopSession::movePointer(int x, int y) {
+    // "mousemove --sync" waits for a motion, which never comes when the pointer is there already.
+    if (xdotool({"getmouselocation", "--shell"}).find("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n") ==
+        std::string::npos)
+        xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
 void DesktopSession::clickAt(int x, int y, int button, int repeat) {
-    xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(repeat),
-             "--delay", "80", std::to_string(button)});
+    movePointer(x, y);
+    xdotool({"click", "--repeat", std::to_string(repeat), "--delay", "80", std::to_string(button)});
+}
+
+std::optional<std::pair<DesktopWindow, Placement>> DesktopSession::placeOfControl(int id) {
+    const auto window = mainWindow();
+    const auto key = ControlSkinKeys().find(id);
+    if (!window || key == ControlSkinKeys().end()) return std::nullopt;
+    const CIniFile file(std::filesystem::path(kProgramDir) / kMainLayout);
+    const Placement p = ReadPlacement(file, "BUTTONINFO", key->second);
+    if (p.unused()) return std::nullopt;
+    return std::pair{*window, p};
+}
+
+bool DesktopSession::scrollControl(int id, int notches) {
+    const auto place = placeOfControl(id);
+    if (!place) return false;
+    const auto& [w, p] = *place;
+    clickAt(w.x + p.x + p.w / 2, w.y + p.y + p.h / 2, notches > 0 ? 5 : 4, std::abs(notches));
+    return true;
+}
+
+bool DesktopSession::dragControl(int id, double from, double to) {
+    const auto place = placeOfControl(id);
+    if (!place) return false;
+    const auto& [w, p] = *place;
+    const auto x = [&](double f) { return w.x + p.x + static_cast<int>(f * (p.w - 1)); };
+    const int y = w.y + p.y + p.h / 2;
+    movePointer(x(from), y);
+    xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) movePointer(x(from + (to - from) * step / 4), y);
+    xdotool({"mouseup", "1"});
+    return true;
+}
+
+void DesktopSession::pressKey(const std::string& keysym, int holdMs) {
+    xdotool({"keydown", keysym});
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    xdotool({"keyup", keysym});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+std::optional<DesktopWindow> DesktopSession::openKeyEditor(int button, int slot) {
+    if (!clickControl(button)) return std::nullopt;
+    if (!waitForLog("keyeditor slot " + std::to_string(slot) + " button " + std::to_string(button)))
+        return std::nullopt;
+    return waitForDialog([](const DesktopWindow& w) { return w.width > 300 && w.height > 200; });
+}
+
+bool DesktopSession::waitUntilClosed(const DesktopWindow& window) {
+    return WaitUntil([&] {
+        for (const DesktopWindow& w : keyvaneWindows())
+            if (w.id == window.id) return false;
+        return true;
+    });
+}
+
+void DesktopSession::typeText(const std::string& text) { xdotool({"type", "--delay", "20", text}); }
+
+std::optional<DesktopWindow> DesktopSession::waitForDialog(const std::function<bool(const DesktopWindow&)>& accept,
+                                                           int timeoutMs) {
+    std::optional<DesktopWindow> found;
+    WaitUntil(
+        [&] {
+            const auto main = mainWindow();
+            for (const DesktopWindow& w : keyvaneWindows()) {
+                if ((main && w.id == main->id) || (w.width <= 64 && w.height <= 64)) continue;
+                if (accept(w)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::milliseconds(timeoutMs));
+    return found;
 }
 
 void DesktopSession::doubleClickTrayIcon() {
@@ -240,15 +416,40 @@ void DesktopSession::pressKeys(const DesktopWindow& window, const std::vector<st
     for (const std::string& key : keys) xdotool({"key", key});
 }
 
+std::optional<bool> DesktopSession::keyboardGrabbed() const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return std::nullopt;
+    }
+    const xcb_window_t screenRoot = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, screenRoot, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    std::optional<bool> grabbed;
+    if (reply) grabbed = reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    free(reply);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return grabbed;
+#else
+    return std::nullopt;
+#endif
+}
+
 std::string DesktopSession::log() const { return ReadFile(root / "automation.log"); }
 
-bool DesktopSession::waitForLog(const std::string& line, int timeoutMs) const {
-    return WaitUntil(
-        [&] {
-            const std::string text = "\n" + log();
-            return text.find("\n" + line + "\n") != std::string::npos;
-        },
-        std::chrono::milliseconds(timeoutMs));
+bool DesktopSession::waitForLog(const std::string& line, int timeoutMs, int times) const {
+    return WaitUntil([&] { return logCount(line) >= times; }, std::chrono::milliseconds(timeoutMs));
+}
+
+int DesktopSession::logCount(const std::string& line) const {
+    const std::string text = "\n" + log();
+    const std::string whole = "\n" + line + "\n";
+    int count = 0;
+    for (size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, at + 1)) ++count;
+    return count;
 }
 
 std::string DesktopSession::vkbdMemory() {
@@ -261,11 +462,41 @@ std::string DesktopSession::vkbdMemory() {
     return ReadFile(out);
 }
 
+KeyboardMemory DesktopSession::keyboard() {
+    const std::string json = vkbdMemory();
+    KeyboardMemory m;
+    m.deviceInfo = DumpBytes(json, "deviceInfo");
+    m.parameters = DumpBytes(json, "parameters");
+    m.colours = DumpBytes(json, "colours");
+    m.defaultKeyActions = DumpBytes(json, "defaultKeyActions");
+    m.macroMemory = DumpBytes(json, "macroMemory");
+    for (int p = 0; p < 3; ++p) m.keyActions[static_cast<size_t>(p)] = DumpBytes(json, "keyActions", p);
+    return m;
+}
+
+KeyboardMemory DesktopSession::waitForKeyboard(const std::function<bool(const KeyboardMemory&)>& accept, int timeoutMs) {
+    KeyboardMemory last;
+    WaitUntil(
+        [&] {
+            last = keyboard();
+            return accept(last);
+        },
+        std::chrono::milliseconds(timeoutMs));
+    return last;
+}
+
 std::string DesktopSession::settings() const { return ReadFile(root / "cfg" / "Pellmark" / "settings.ini"); }
 
 std::string DesktopSession::languageText(const std::string& key, bool polish) {
     const auto file = std::filesystem::path(kProgramDir) / (polish ? "Lang0415.ini" : "Lang0409.ini");
     return IniReadString(file, "TEXT", key, "#Error");
+}
+
+void DesktopSession::startWithKeyboard() {
+    plugKeyboard();
+    startKeyvane();
+    ASSERT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
+    ASSERT_TRUE(waitForLog("profile 0")) << log();
 }
 
 }  // namespace keyvane::test

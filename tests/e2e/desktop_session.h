@@ -7,6 +7,9 @@
 // settings store and the virtual keyboard's memory. Skips when Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +17,10 @@
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+
+namespace keyvane {
+struct Placement;
+}
 
 namespace keyvane::test {
 
@@ -24,6 +31,21 @@ struct DesktopWindow {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The virtual keyboard's memory, read from its dump by the test's own parser.
+struct KeyboardMemory {
+    std::vector<uint8_t> deviceInfo, parameters, colours, defaultKeyActions, macroMemory;
+    std::array<std::vector<uint8_t>, 3> keyActions;
+
+    int activeProfile() const { return deviceInfo.size() > 10 ? deviceInfo[10] : -1; }
+    // The three bytes of key position k in table (profile 0..2).
+    std::array<uint8_t, 3> action(int profile, int k) const;
+};
+// The bytes of a dump's member ("keyActions" with index 0..2); empty when it is missing or malformed.
+std::vector<uint8_t> DumpBytes(const std::string& json, const std::string& member, int index = -1);
+// Overwrites bytes of a dump's member from offset on; false when they are not there.
+bool SetDumpBytes(std::string& json, const std::string& member, int index, size_t offset,
+                  const std::vector<uint8_t>& bytes);
+
 class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,7 +54,16 @@ protected:
     // Programs. Each ends with the test (keyvane by "/Kill" first, so that it ends as a user's
     // would).
     ChildProcess& plugKeyboard();
+    // Ends the keyboard's process (its memory stays in its state file, root / "kb.json").
+    void unplugKeyboard();
+    // A keyboard whose memory is the factory's changed by edit (on the dump's JSON), plugged in.
+    ChildProcess& plugKeyboard(const std::function<void(std::string& json)>& edit);
+    // "keyvane-vkbd ctl" with these words (e.g. {"fault", "latency", "200"}); its exit code.
+    int vkbdCtl(const std::vector<std::string>& words);
     ChildProcess& startKeyvane(std::vector<std::string> args = {});
+    // Opens the running keyvane's window as a second start of the program does; false when it
+    // does not show.
+    bool openWindowAgain();
     // The notification area (a small tray host); its icons dock at the display's top right.
     ChildProcess& startNotificationArea();
 
@@ -50,29 +81,65 @@ protected:
     // A left click in the middle of the placement key of layout (a file of Skins) in window.
     bool clickPlacement(const DesktopWindow& window, const std::string& layout, const std::string& key);
     void clickAt(int x, int y, int button = 1, int repeat = 1);
+    void movePointer(int x, int y);
+    // A drag with the left button across the main window's control, from and to fractions of
+    // its width, at its middle height.
+    bool dragControl(int id, double from, double to);
+    // Wheel notches over the main window's control: down (positive) or up (negative).
+    bool scrollControl(int id, int notches);
+    // Presses a key as a person does: down, a pause, up.
+    void pressKey(const std::string& keysym, int holdMs = 120);
+    // Clicks a key or G button of the main window; the composite key dialog that opens for its slot.
+    std::optional<DesktopWindow> openKeyEditor(int button, int slot);
+    // Waits until window is no longer on the display.
+    bool waitUntilClosed(const DesktopWindow& window);
+    // Types text into the focused window, as a person would.
+    void typeText(const std::string& text);
+    // The first window of keyvane other than the main window and the tray icon (a message box,
+    // a file dialog, a menu) that satisfies accept, waited for.
+    std::optional<DesktopWindow> waitForDialog(const std::function<bool(const DesktopWindow&)>& accept =
+                                                   [](const DesktopWindow&) { return true; },
+                                               int timeoutMs = 10000);
     void doubleClickTrayIcon();
     // Opens the tray menu and types keys into it ("Down", "Right", "Return").
     void trayMenu(const std::vector<std::string>& keys);
     // Key presses to the focused window of keyvane.
     void pressKeys(const DesktopWindow& window, const std::vector<std::string>& keys);
 
-    // The automation log; waitForLog waits for a whole line.
+    // Whether a client of the display holds a keyboard grab (asked by trying one); nullopt when
+    // the test cannot ask.
+    std::optional<bool> keyboardGrabbed() const;
+
+    // The automation log; waitForLog waits for a whole line to be there (times times).
     std::string log() const;
-    bool waitForLog(const std::string& line, int timeoutMs = 10000) const;
+    bool waitForLog(const std::string& line, int timeoutMs = 10000, int times = 1) const;
+    int logCount(const std::string& line) const;
     // The virtual keyboard's memory as JSON ("keyvane-vkbd ctl dump").
     std::string vkbdMemory();
+    KeyboardMemory keyboard();
+    // Polls the keyboard's memory until accept holds; the last memory read.
+    KeyboardMemory waitForKeyboard(const std::function<bool(const KeyboardMemory&)>& accept, int timeoutMs = 10000);
     // The settings store's file as text.
     std::string settings() const;
     // The English or Polish text of a language key.
     static std::string languageText(const std::string& key, bool polish = false);
 
     std::vector<std::string> env() const;
+    // Message boxes wait for a real answer on the desktop instead of being answered at once.
+    bool realMessageBoxes = false;
 
     static const std::string kProgramDir;
     TempFolder root;
     std::string display;
 
+    // A keyboard plugged in and keyvane started with its window shown and the keyboard's profile
+    // read, as a user finds it after plugging in and starting the program.
+    void startWithKeyboard();
+
 private:
+    // The main window and where the skin places the control with that id in it.
+    std::optional<std::pair<DesktopWindow, Placement>> placeOfControl(int id);
+
     std::unique_ptr<ScopedEnv> displayEnv_;
     std::unique_ptr<ChildProcess> xserver_;
     std::unique_ptr<ChildProcess> keyboard_;

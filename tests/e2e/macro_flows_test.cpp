@@ -8,8 +8,6 @@
 #include <thread>
 
 #include "desktop_session.h"
-#include "model/skin_layout.h"
-#include "platform/ini_file.h"
 
 namespace keyvane::test {
 namespace {
@@ -38,27 +36,6 @@ struct Expected {
     bool release;
     uint32_t minDelay, maxDelay;
 };
-
-Bytes HexBytes(const std::string& hex) {
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-// The bytes of a member of the keyboard's dump (index: the string of an array member).
-Bytes DumpMember(const std::string& json, const std::string& member, int index = 0) {
-    size_t at = json.find("\"" + member + "\"");
-    if (at == std::string::npos) return {};
-    at = json.find(':', at);
-    for (int skip = index;; --skip) {
-        const size_t open = json.find('"', at + 1);
-        const size_t close = open == std::string::npos ? open : json.find('"', open + 1);
-        if (close == std::string::npos) return {};
-        if (skip == 0) return HexBytes(json.substr(open + 1, close - open - 1));
-        at = close;
-    }
-}
 
 void Put16(Bytes& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
@@ -138,33 +115,17 @@ class MacroFlows : public DesktopSession {
     void SetUp() override {
         DesktopSession::SetUp();
         if (IsSkipped()) return;
-        plugKeyboard();
-        startKeyvane();
-        ASSERT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
-        ASSERT_TRUE(waitForLog("profile 0")) << log();
+        startWithKeyboard();
     }
 
-    // The composite key dialog once it is on the display: keyvane's window that is neither the
-    // main window nor the tray icon.
+    // The composite key dialog once it is on the display.
     std::optional<DesktopWindow> compositeDialog() {
-        std::optional<DesktopWindow> found;
-        WaitUntil([&] {
-            const auto main = mainWindow();
-            for (const DesktopWindow& w : keyvaneWindows())
-                if ((!main || w.id != main->id) && w.width > 300 && w.height > 200) found = w;
-            return found.has_value();
-        });
-        return found;
+        return waitForDialog([](const DesktopWindow& w) { return w.width > 300 && w.height > 200; });
     }
 
-    // A click on the dialog's control placed by skinKey. The pointer is moved without waiting for
-    // its motion: a second click on the same place would wait for one forever.
+    // A click on the dialog's control placed by skinKey, and a moment for the dialog to take it.
     void click(const DesktopWindow& dialog, const std::string& skinKey) {
-        const CIniFile file(std::filesystem::path(kProgramDir) / kLayout);
-        const Placement p = ReadPlacement(file, "BUTTONINFO", skinKey);
-        ASSERT_FALSE(p.unused()) << skinKey;
-        xdotool({"mousemove", std::to_string(dialog.x + p.x + p.w / 2),
-                 std::to_string(dialog.y + p.y + p.h / 2), "sleep", "0.1", "click", "1"});
+        ASSERT_TRUE(clickPlacement(dialog, kLayout, skinKey)) << skinKey;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
@@ -220,16 +181,6 @@ class MacroFlows : public DesktopSession {
         return sent;
     }
 
-    // How often line is in the automation log.
-    int logCount(const std::string& line) const {
-        const std::string text = "\n" + log();
-        int count = 0;
-        for (size_t at = text.find("\n" + line + "\n"); at != std::string::npos;
-             at = text.find("\n" + line + "\n", at + 1))
-            ++count;
-        return count;
-    }
-
     std::string macroName(int n) { return languageText("MACRO_NEW_PREFIX") + std::to_string(n); }
 
     void applyInMainWindow() {
@@ -248,9 +199,7 @@ std::vector<Expected> FixedDelays(std::vector<Expected> actions) {
 }
 
 TEST_F(MacroFlows, AMacroRecordedWithAndWithoutDelaysPlaysFromTheKeyItWasGiven) {
-    ASSERT_TRUE(clickControl(kButtonA));
-    ASSERT_TRUE(waitForLog("keyeditor slot 30 button 1058")) << log();
-    const auto dialog = compositeDialog();
+    const auto dialog = openKeyEditor(kButtonA, 0x1E);
     ASSERT_TRUE(dialog) << log();
     click(*dialog, "CONTROL_MACRO");
     click(*dialog, "FUNC_MACRO_ADD");
@@ -272,16 +221,13 @@ TEST_F(MacroFlows, AMacroRecordedWithAndWithoutDelaysPlaysFromTheKeyItWasGiven) 
 
     click(*dialog, "CONTROL2_APPLY");
     click(*dialog, "CONTROL_CANCEL");  // the dialog's Apply has stored everything
-    ASSERT_TRUE(WaitUntil([&] { return !compositeDialog(); })) << log();
+    ASSERT_TRUE(waitUntilClosed(*dialog)) << log();
     applyInMainWindow();
 
-    const std::string json = vkbdMemory();
-    const Bytes info = DumpMember(json, "deviceInfo");
-    const Bytes defaults = DumpMember(json, "defaultKeyActions");
-    const Bytes macroMemory = DumpMember(json, "macroMemory");
-    ASSERT_GT(info.size(), 11u);
-    const int profile = info[10];
-    const Bytes expected = PackMacros({{macroName(1), actions}}, size_t{info[11]} * 128, macroMemory);
+    const KeyboardMemory memory = keyboard();
+    const Bytes& macroMemory = memory.macroMemory;
+    ASSERT_GT(memory.deviceInfo.size(), 11u);
+    const Bytes expected = PackMacros({{macroName(1), actions}}, memory.deviceInfo[11] * 128u, macroMemory);
     ASSERT_GE(macroMemory.size(), expected.size());
     EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))),
               Hex(expected));
@@ -294,9 +240,9 @@ TEST_F(MacroFlows, AMacroRecordedWithAndWithoutDelaysPlaysFromTheKeyItWasGiven) 
     }
 
     // Key A plays macro 0; every other position keeps its default action.
-    Bytes table = defaults;
+    Bytes table = memory.defaultKeyActions;
     ASSERT_TRUE(ReplaceAction(table, {kA.type, kA.b1, kA.b2}, {5, 1, 0}));
-    EXPECT_EQ(Hex(DumpMember(json, "keyActions", profile)), Hex(table));
+    EXPECT_EQ(Hex(memory.keyActions.at(static_cast<size_t>(memory.activeProfile()))), Hex(table));
 }
 
 TEST_F(MacroFlows, MacrosEditedAloneReachTheKeyboardInListOrder) {
@@ -309,25 +255,24 @@ TEST_F(MacroFlows, MacrosEditedAloneReachTheKeyboardInListOrder) {
     click(*dialog, "FUNC_MACRO_ADD");
     const auto second = record(*dialog, {{kShiftL, false}, {kA, false}, {kA, true}, {kShiftL, true}}, 60);
     click(*dialog, "CONTROL_OK");
-    ASSERT_TRUE(WaitUntil([&] { return !compositeDialog(); })) << log();
+    ASSERT_TRUE(waitUntilClosed(*dialog)) << log();
     applyInMainWindow();
 
-    const std::string json = vkbdMemory();
-    const Bytes info = DumpMember(json, "deviceInfo");
-    const Bytes macroMemory = DumpMember(json, "macroMemory");
-    ASSERT_GT(info.size(), 11u);
+    const KeyboardMemory memory = keyboard();
+    const Bytes& macroMemory = memory.macroMemory;
+    ASSERT_GT(memory.deviceInfo.size(), 11u);
     const Bytes expected =
         PackMacros({{macroName(1), FixedDelays(first)}, {macroName(2), FixedDelays(second)}},
-                   size_t{info[11]} * 128, {});
+                   memory.deviceInfo[11] * 128u, {});
     ASSERT_GE(macroMemory.size(), expected.size());
     EXPECT_EQ(Hex(Bytes(macroMemory.begin(), macroMemory.begin() + static_cast<long>(expected.size()))),
               Hex(expected));
     // The macro button edits G9 of bank A, which now plays the macro selected last; its position,
     // where the keyboard's default table has one, plays macro 1. Every other position keeps its
     // default action.
-    Bytes table = DumpMember(json, "defaultKeyActions");
+    Bytes table = memory.defaultKeyActions;
     ReplaceAction(table, {6, 0xA2, 9}, {5, 1, 1});
-    EXPECT_EQ(Hex(DumpMember(json, "keyActions", info[10])), Hex(table));
+    EXPECT_EQ(Hex(memory.keyActions.at(static_cast<size_t>(memory.activeProfile()))), Hex(table));
 }
 
 }  // namespace

@@ -12,10 +12,26 @@
 #include "model/edit_state.h"
 #include "model/lang_text.h"
 #include "model/macro_records.h"
+#include "model/key_table.h"
 #include "model/working_config.h"
 #include "ui/backup_files.h"
 
 namespace keyvane::test {
+
+// Matrix position of the key with slot in the keyboard's default table.
+inline size_t PositionOf(int slot) {
+    const KeyActionTable defaults = CurrentDefaultKeyActions();
+    for (size_t k = 0; k < kKeyMatrixPositions; ++k)
+        if (SlotFromCode(CodeFromAction(ActionAt(defaults, k))) == slot) return k;
+    return kKeyMatrixPositions;
+}
+
+// The factory table with key A sending B.
+inline KeyActionTable FactoryTableWithAAsB() {
+    KeyActionTable table = CurrentDefaultKeyActions();
+    SetActionAt(table, PositionOf(0x1E), ActionAt(table, PositionOf(0x30)));
+    return table;
+}
 
 class MainKeysTest : public MainWindowTest {
 protected:

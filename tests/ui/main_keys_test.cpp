@@ -19,21 +19,6 @@ namespace {
 
 CPngButton* Button(CKeyvaneDlg& dlg, int id) { return qobject_cast<CPngButton*>(dlg.Control(id)); }
 
-// Matrix position of the key with slot in the keyboard's default table.
-size_t PositionOf(int slot) {
-    const KeyActionTable defaults = CurrentDefaultKeyActions();
-    for (size_t k = 0; k < kKeyMatrixPositions; ++k)
-        if (SlotFromCode(CodeFromAction(ActionAt(defaults, k))) == slot) return k;
-    return kKeyMatrixPositions;
-}
-
-// The factory table with key A sending B.
-KeyActionTable FactoryTableWithAAsB() {
-    KeyActionTable table = CurrentDefaultKeyActions();
-    SetActionAt(table, PositionOf(0x1E), ActionAt(table, PositionOf(0x30)));
-    return table;
-}
-
 void SetGBank(int bank) {
     std::lock_guard lock(Device().statusMutex);
     Device().keyboardStatus[1] = static_cast<uint8_t>((Device().keyboardStatus[1] & ~1) | bank);

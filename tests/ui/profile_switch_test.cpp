@@ -3,6 +3,7 @@
 #include "device/device_state.h"
 #include "device/command_set.h"
 #include "main_keys_fixture.h"
+#include "ui/composite_dlg.h"
 
 namespace keyvane::test {
 namespace {
@@ -96,6 +97,30 @@ TEST_F(ProfileSwitch, MenuCommandsSelectProfilesUnlessTheKeyEditorIsOpen) {
     EXPECT_EQ(keyboard.receivedCount(), 0u);
     dlg->onCommand(9004);
     EXPECT_EQ(keyboardProfile(), 0);
+}
+
+TEST_F(ProfileSwitch, AnOpenKeyEditorRefusesTheSwitchUntilItCloses) {
+    reassignA(0);
+    Keyvane_DlgComposite editor(dlg.get());
+    editor.SetTarget(0x1E, 1058);
+    editor.show();
+    QApplication::processEvents();
+    keyboard.clearReceived();
+    click(1136);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], text("PROFILE_SEELCT_PROMPT2")) << "no question about the edits";
+    for (const vkbd::Report& report : keyboard.received())
+        EXPECT_TRUE(report[3] != CmdWriteDeviceInfo && report[3] != CmdWriteKeyActions) << "command " << int(report[3]);
+    EXPECT_EQ(keyboardProfile(), 0);
+    EXPECT_TRUE(checked(1135));
+    EXPECT_TRUE(enabled(1006)) << "the edits are still pending";
+
+    editor.OnCancel();
+    answers = {IDYES};
+    click(1136);
+    EXPECT_EQ(boxes.back(), text("PROFILE_SELECT_PROMPT"));
+    EXPECT_EQ(keyboardProfile(), 1);
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
 }
 
 TEST_F(ProfileSwitch, TheMenuMarksTheDefaultItemWhenNoProfileWasRead) {
