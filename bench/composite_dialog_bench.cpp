@@ -14,19 +14,12 @@
 #include <vector>
 
 #include "main_window_setup.h"
-#include "model/key_button_map.h"
 #include "ui/composite_dlg.h"
 
 namespace {
 
 using namespace keyvane;
 using bench::Clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Ends a modal dialog once its first painting is over: the first paint event of any widget of a
 // dialog of the watched class posts a zero timer, which runs after the whole painting. The time
@@ -58,13 +51,6 @@ private:
     bool seen_ = false;
 };
 
-// The control id and slot of the main window's button of key A.
-std::pair<int, int> KeyA() {
-    for (const KeyButton& key : KeyButtonMap)
-        if (key.code == 0x1E) return {key.controlId, SlotFromCode(key.code)};
-    return {0, 0};
-}
-
 std::optional<double> TimeEmptyDialog(QWidget* owner, QSize size) {
     QDialog empty(owner);
     empty.setObjectName("EmptyYardstick");
@@ -77,7 +63,7 @@ std::optional<double> TimeEmptyDialog(QWidget* owner, QSize size) {
 }
 
 std::optional<double> TimeCompositeDialog(QWidget* owner, QSize* size) {
-    const auto [control, slot] = KeyA();
+    const auto [control, slot] = bench::KeyAButton();
     FirstPainting watch("keyvane::Keyvane_DlgComposite", [size] {
         if (Keyvane_DlgComposite* dialog = OpenCompositeDialogInstance()) {
             *size = dialog->size();
@@ -115,7 +101,7 @@ void BM_CompositeDialogOpen(benchmark::State& state) {
         state.SetIterationTime(*c / 1000);
         bench::Settle(20);
     }
-    const double emptyMedian = Median(empty), median = Median(composite);
+    const double emptyMedian = bench::Median(empty), median = bench::Median(composite);
     state.counters["empty_ms"] = emptyMedian;
     state.counters["open_ms"] = median;
     state.counters["ratio"] = median / emptyMedian;
@@ -131,11 +117,5 @@ int main(int argc, char** argv) {
     // an empty dialog costs almost nothing and the ratio says little.
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    bench::shared.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunScreenBenchmarks(argc, argv);
 }

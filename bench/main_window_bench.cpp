@@ -123,11 +123,5 @@ BENCHMARK(BM_ProfileButton)->Unit(benchmark::kMillisecond)->Iterations(100)->Use
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    shared.reset();
-    benchmark::Shutdown();
-    return 0;
+    return keyvane::bench::RunScreenBenchmarks(argc, argv);
 }

@@ -4,16 +4,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QThread>
+#include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
@@ -23,6 +27,7 @@
 #include "device/transport.h"
 #include "device/usbgate_binding.h"
 #include "helper_process.h"
+#include "model/key_button_map.h"
 #include "platform/window_messages.h"
 
 namespace keyvane::bench {
@@ -119,6 +124,31 @@ inline std::unique_ptr<Setup> shared;
 inline Setup& Shared() {
     if (!shared) shared = std::make_unique<Setup>();
     return *shared;
+}
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The control id and slot of the main window's button of key A.
+inline std::pair<int, int> KeyAButton() {
+    for (const KeyButton& key : KeyButtonMap)
+        if (key.code == 0x1E) return {key.controlId, SlotFromCode(key.code)};
+    return {0, 0};
+}
+
+// Runs the program's benchmarks in a QApplication on the platform the caller chose; the shared
+// window and keyboard end before the application does.
+inline int RunScreenBenchmarks(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    shared.reset();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace keyvane::bench

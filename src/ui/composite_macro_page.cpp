@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "controls/report_ctrl.h"
@@ -243,6 +244,7 @@ void CompositeMacroPage::startRecording() {
     actions_->list()->EndEdit(true);
     firstRecordedEvent_ = true;
     recorder_->start();
+    AutomationLog("macro recording on");
     updateRecordButton();
     if (onRecordingChanged) onRecordingChanged();
 }
@@ -250,6 +252,7 @@ void CompositeMacroPage::startRecording() {
 void CompositeMacroPage::stopRecording() {
     if (!recording()) return;
     recorder_->stop();
+    AutomationLog("macro recording off");
     updateRecordButton();
     if (onRecordingChanged) onRecordingChanged();
 }

@@ -18,6 +18,7 @@
 #include "model/key_table.h"
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
+#include "support/xvfb_display.h"
 
 namespace keyvane::test {
 namespace {
@@ -135,11 +136,7 @@ void DesktopSession::SetUp() {
     xserver_ = std::make_unique<ChildProcess>(std::vector<std::string>{
         *xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
     ::close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    std::string number;
-    char c = 0;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
+    const std::string number = ReadDisplayNumber(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     display = ":" + number;
     displayEnv_ = std::make_unique<ScopedEnv>("DISPLAY", display);
@@ -493,6 +490,13 @@ std::string DesktopSession::settings() const { return ReadFile(root / "cfg" / "P
 std::string DesktopSession::languageText(const std::string& key, bool polish) {
     const auto file = std::filesystem::path(kProgramDir) / (polish ? "Lang0415.ini" : "Lang0409.ini");
     return IniReadString(file, "TEXT", key, "#Error");
+}
+
+void DesktopSession::startWithKeyboard() {
+    plugKeyboard();
+    startKeyvane();
+    ASSERT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
+    ASSERT_TRUE(waitForLog("profile 0")) << log();
 }
 
 }  // namespace keyvane::test

@@ -132,6 +132,10 @@ protected:
     TempFolder root;
     std::string display;
 
+    // A keyboard plugged in and keyvane started with its window shown and the keyboard's profile
+    // read, as a user finds it after plugging in and starting the program.
+    void startWithKeyboard();
+
 private:
     // The main window and where the skin places the control with that id in it.
     std::optional<std::pair<DesktopWindow, Placement>> placeOfControl(int id);
