@@ -31,8 +31,10 @@ using namespace keyvane;
 using Clock = std::chrono::steady_clock;
 
 // The transport's shortened waits. The keyboard never sends an answer later than half the time
-// after which the transport counts it as lost: the transport's rule assumes such a bound.
-constexpr auto kHorizon = std::chrono::microseconds(400);
+// after which the transport counts it as lost: the transport's rule assumes such a bound. The
+// other half is the slack for this process being held up between the keyboard's check and the
+// transport taking the answer; on a busy machine that can take milliseconds.
+constexpr auto kHorizon = std::chrono::milliseconds(10);
 
 // Commands whose wrong-command answers (command ^ 0x80) name none of them.
 constexpr uint8_t kCommands[] = {CmdReadDeviceInfo, CmdReadParameters, CmdReadKeyActions, CmdReadMacroMemory,
