@@ -1,9 +1,21 @@
-// Every caption the screens put on a button fits that button, in every language.
+// Every caption the screens put on a button fits that button, and every label and check box
+// text fits its control, in every language.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "controls/png_button.h"
 #include "main_window_fixture.h"
+#include "model/key_button_map.h"
+#include "model/lang_text.h"
 #include "ui/about_dlg.h"
+#include "ui/composite_dlg.h"
+#include "ui/profile_dlg.h"
+#include "ui/update_dlg.h"
 
 namespace keyvane::test {
 namespace {
@@ -29,6 +41,53 @@ std::vector<std::string> CutCaptions(QWidget* window) {
     return cut;
 }
 
+// The labels and check boxes of window (placed ones, shown or on a page not shown now) whose
+// text does not fit.
+std::vector<std::string> CutTexts(QWidget* window) {
+    std::vector<std::string> cut;
+    auto note = [&cut](QWidget* w, const QString& text, QSize needed) {
+        cut.push_back(w->metaObject()->className() + std::string(" \"") + text.toStdString() + "\" needs " +
+                      std::to_string(needed.width()) + "x" + std::to_string(needed.height()) + ", has " +
+                      std::to_string(w->width()) + "x" + std::to_string(w->height()));
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText || label->width() <= 1) continue;
+        if (label->window() != window) continue;
+        const QRect box = label->contentsRect();
+        const QFontMetrics metrics(label->font());
+        const QSize needed = label->wordWrap() ? metrics.boundingRect(box, Qt::TextWordWrap, label->text()).size()
+                                               : QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+        if (needed.width() > box.width() || needed.height() > box.height()) {
+            note(label, label->text(), needed);
+            continue;
+        }
+        // A label wider than its text may still be covered by a control placed over its end.
+        if (label->wordWrap() || !(label->alignment() & Qt::AlignLeft)) continue;
+        const QRect text(label->mapTo(window, box.topLeft()), QSize(needed.width(), box.height()));
+        for (QWidget* other : window->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(other) || qobject_cast<QComboBox*>(other) ||
+                                 qobject_cast<QLineEdit*>(other) || qobject_cast<QAbstractItemView*>(other);
+            if (!control || other->parentWidget() != label->parentWidget() || !other->isVisibleTo(window) ||
+                !label->isVisibleTo(window)) {
+                continue;
+            }
+            // A picture panel the label lies on is behind it, not over it.
+            const QRect area(other->mapTo(window, QPoint(0, 0)), other->size());
+            if (area.contains(QRect(label->mapTo(window, QPoint(0, 0)), label->size()))) continue;
+            if (area.intersects(text)) {
+                note(label, label->text() + " under " + other->metaObject()->className(), needed);
+                break;
+            }
+        }
+    }
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+        if (box->text().isEmpty() || box->width() <= 1 || box->window() != window) continue;
+        const QSize needed = box->sizeHint();
+        if (needed.width() > box->width()) note(box, box->text(), needed);
+    }
+    return cut;
+}
+
 TEST_F(MainWindowTest, EveryButtonCaptionFitsInBothLanguages) {
     dlg->onCommand(CKeyvaneDlg::CMD_ABOUT);
     ASSERT_NE(dlg->aboutDialog(), nullptr);
@@ -38,6 +97,64 @@ TEST_F(MainWindowTest, EveryButtonCaptionFitsInBothLanguages) {
             const auto cut = CutCaptions(window);
             EXPECT_TRUE(cut.empty()) << "language " << index << ": " << ::testing::PrintToString(cut);
         }
+    }
+}
+
+TEST_F(MainWindowTest, EveryLabelAndCheckBoxTextFitsInBothLanguages) {
+    dlg->onCommand(CKeyvaneDlg::CMD_ABOUT);
+    ASSERT_NE(dlg->aboutDialog(), nullptr);
+    for (int index : {0, 1}) {
+        dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, index);
+        for (QWidget* window : {static_cast<QWidget*>(dlg.get()), static_cast<QWidget*>(dlg->aboutDialog())}) {
+            const auto cut = CutTexts(window);
+            EXPECT_TRUE(cut.empty()) << "language " << index << ": " << ::testing::PrintToString(cut);
+        }
+    }
+}
+
+// The dialogs, each page of the key dialog shown in turn (and its macro-only mode), the profile
+// manager and the update dialog.
+TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
+    const KeyButton& keyA = *std::find_if(KeyButtonMap.begin(), KeyButtonMap.end(),
+                                          [](const KeyButton& k) { return k.code == 0x1E; });
+    for (int index : {0, 1}) {
+        // Stored as the tray menu's choice stores it: a dialog opened later reads it.
+        StoreLanguageId(LanguageIds[index]);
+        dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, index);
+        auto check = [index](QWidget* window, const char* what) {
+            auto cut = CutCaptions(window);
+            const auto texts = CutTexts(window);
+            cut.insert(cut.end(), texts.begin(), texts.end());
+            EXPECT_TRUE(cut.empty()) << what << ", language " << index << ": " << ::testing::PrintToString(cut);
+        };
+        {
+            Keyvane_DlgComposite composite(dlg.get());
+            composite.SetTarget(SlotFromCode(keyA.code), keyA.controlId);
+            composite.show();
+            for (int page = 1028; page <= 1031; ++page) {
+                static_cast<QAbstractButton*>(composite.Control(page))->click();
+                QApplication::processEvents();
+                check(&composite, "key dialog");
+            }
+            composite.OnCancel();
+        }
+        {
+            Keyvane_DlgComposite composite(dlg.get());
+            composite.SetTarget(SlotFromCode(keyA.code), MacroOnlyControlId);
+            composite.show();
+            QApplication::processEvents();
+            check(&composite, "macro editor");
+            composite.OnCancel();
+        }
+        dlg->profileManager()->show();
+        QApplication::processEvents();
+        check(dlg->profileManager(), "profile manager");
+        dlg->profileManager()->hide();
+        dlg->onCommand(CKeyvaneDlg::CMD_FIRMWARE_UPDATE);
+        QApplication::processEvents();
+        ASSERT_NE(dlg->updateDialog(), nullptr);
+        check(dlg->updateDialog(), "update dialog");
+        dlg->updateDialog()->hide();
     }
 }
 
