@@ -141,13 +141,14 @@ Chunk ChunkAt(size_t total, size_t index) {
 
 int OpenSession() { return Simple(CmdOpenSession, 0, 0); }
 
-int CloseSession() {
+int CloseSession(const std::function<void()>& meanwhile) {
     // The keyboard needs a moment after the last write before the session ends. The last stretch
     // of it is spent awake: a thread woken from a sleep of milliseconds comes back a few hundred
     // microseconds late on a busy machine, and every upload waits out this pause.
     using Clock = std::chrono::steady_clock;
     constexpr auto kAwakeStretch = std::chrono::microseconds(300);
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kCloseSessionDelayMs);
+    if (meanwhile) meanwhile();
     std::this_thread::sleep_until(end - kAwakeStretch);
     while (Clock::now() < end) std::this_thread::yield();
     return Simple(CmdCloseSession, 0, 0);

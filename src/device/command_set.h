@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "device/default_key_actions.h"
@@ -95,8 +96,9 @@ Chunk ChunkAt(size_t total, size_t index);
 // ---- Commands ----
 
 int OpenSession();
-// Waits 10 ms before sending.
-int CloseSession();
+// Waits 10 ms before sending. Work handed in as meanwhile runs at the start of the pause, on
+// the calling thread: a caller with something to show need not wait twice.
+int CloseSession(const std::function<void()>& meanwhile = {});
 int ReadDeviceInfo(DeviceInfoBlock& block);
 int WriteDeviceInfo(const DeviceInfoBlock& block);
 // Reads n parameter bytes at address; copies the answer's 56 data bytes (as many as destination

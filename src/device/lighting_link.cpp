@@ -1,5 +1,6 @@
 #include "device/lighting_link.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,14 @@ LightingWrite KeyColourWrite(std::span<const std::uint8_t> bytes, int offset, in
     return {CmdWriteKeyColours, profile * kKeyColourBlockStride + offset, bytes};
 }
 
+LightingRead ParameterRead(std::span<std::uint8_t> into, int length, int address) {
+    return {CmdReadParameters, address, length, into};
+}
+
+LightingRead KeyColourRead(std::span<std::uint8_t> into, int length, int offset, int profile) {
+    return {CmdReadKeyColours, profile * kKeyColourBlockStride + offset, length, into};
+}
+
 int WriteInSession(std::span<const LightingWrite> writes) {
     std::vector<Report> requests;
     requests.reserve(writes.size() + 1);
@@ -50,6 +59,52 @@ int WriteInSession(std::span<const LightingWrite> writes) {
     }
     const int closed = CloseSession();
     return written != 1 ? written : closed;
+}
+
+int OpenSessionAndRead(std::span<LightingRead> reads) {
+    // The requests that go out, with the read each one answers (none for the opening).
+    std::vector<Report> requests;
+    std::vector<LightingRead*> readOf;
+    requests.reserve(reads.size() + 1);
+    requests.push_back(RequestReport(CmdOpenSession, {}, 0));
+    readOf.push_back(nullptr);
+    for (LightingRead& r : reads) {
+        r.result = 0;
+        if (r.length < 0 || r.length > static_cast<int>(kPacketDataSize) || r.address < 0 ||
+            r.address + static_cast<long long>(r.length) > kAddressSpace)
+            continue;
+        const DevicePacket packet =
+            MakeRequest(r.command, static_cast<std::uint8_t>(r.length), static_cast<std::uint16_t>(r.address));
+        requests.push_back(PadReport(std::span(reinterpret_cast<const std::uint8_t*>(&packet), sizeof packet)));
+        readOf.push_back(&r);
+    }
+    std::vector<Report> answers(requests.size());
+    std::vector<int> results(requests.size(), 0);
+    for (std::size_t first = 0; first < requests.size();) {
+        std::size_t completed = 0;
+        const int series = ExchangeSeries(std::span(requests).subspan(first), std::span(answers).subspan(first), completed);
+        const std::size_t stopped = first + completed;
+        std::fill(results.begin() + static_cast<std::ptrdiff_t>(first),
+                  results.begin() + static_cast<std::ptrdiff_t>(stopped), 1);
+        if (stopped == requests.size()) break;
+        DevicePacket answer{};
+        std::memcpy(&answer, answers[stopped].data(), sizeof answer);
+        results[stopped] = ResultOfAnswer(series, answer);
+        if (series != 1) {
+            std::fill(results.begin() + static_cast<std::ptrdiff_t>(stopped), results.end(), series);
+            break;
+        }
+        first = stopped + 1;
+    }
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        LightingRead& r = *readOf[i];
+        r.result = results[i];
+        if (r.result != 1) continue;
+        DevicePacket answer{};
+        std::memcpy(&answer, answers[i].data(), sizeof answer);
+        std::copy_n(answer.data, std::min(r.into.size(), kPacketDataSize), r.into.begin());
+    }
+    return results[0];
 }
 
 }  // namespace keyvane

@@ -1,7 +1,8 @@
 #pragma once
 // How lighting changes reach the keyboard: a session opened, the writes, the session closed. The
 // opening and the writes go out as one series of exchanges (each sent as soon as the one before
-// is answered), since a slider drag or a key click waits for all of them.
+// is answered), since a slider drag or a key click waits for all of them. Reading a profile's
+// lighting goes the same way, as a profile switch waits for it.
 #include <cstdint>
 #include <span>
 
@@ -22,5 +23,24 @@ LightingWrite KeyColourWrite(std::span<const std::uint8_t> bytes, int offset, in
 // succeeded; otherwise the result of the first that failed (the session is still closed once it
 // was opened). A write the packet cannot carry gives 0 and nothing is sent.
 int WriteInSession(std::span<const LightingWrite> writes);
+
+// One read of at most 56 bytes, its answer's data copied to the front of into; result is set by
+// OpenSessionAndRead (1 when read).
+struct LightingRead {
+    std::uint8_t command;
+    int address;
+    int length;
+    std::span<std::uint8_t> into;
+    int result = 0;
+};
+LightingRead ParameterRead(std::span<std::uint8_t> into, int length, int address);
+// At profile × 170 + offset of the colour memory.
+LightingRead KeyColourRead(std::span<std::uint8_t> into, int length, int offset, int profile);
+
+// OpenSession, then the reads in order; the session is left open for the caller to close.
+// Returns OpenSession's result and sets each read's. A read the keyboard refuses does not stop
+// the ones after it; a keyboard that goes away or stops answering does, and they keep its
+// result. A read the packet cannot carry gives 0 and is not sent.
+int OpenSessionAndRead(std::span<LightingRead> reads);
 
 }  // namespace keyvane

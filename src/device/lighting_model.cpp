@@ -32,7 +32,7 @@ int LightingModel::BrightnessPosition() const { return std::min<int>(state_.brig
 
 int LightingModel::SpeedPosition() const { return kLevelMax - std::min<int>(state_.speed, kLevelMax); }
 
-int LightingModel::LoadLighting() {
+int LightingModel::LoadLighting(const std::function<void()>& whileClosing) {
     effects_ = {};
     items_ = EffectItemMap();
     DeviceInfoBlock info{};
@@ -40,41 +40,38 @@ int LightingModel::LoadLighting() {
     effects_ = EffectListFromDeviceInfo(std::span(reinterpret_cast<const std::uint8_t*>(&info), sizeof info));
     items_ = EffectItemMap(effects_);
 
-    bool complete = OpenSession() == 1;
-    if (HasPerKeyEffect()) {
-        std::array<std::uint8_t, kKeyLightMasksPerProfile> bytes{};
-        bool read = true;
-        for (std::size_t at = 0; read && at < bytes.size(); at += kMaskReadPiece) {
-            std::array<std::uint8_t, kPacketDataSize> answer{};
-            const std::size_t n = std::min(kMaskReadPiece, bytes.size() - at);
-            read = ReadKeyColours(answer, static_cast<int>(n), static_cast<int>(at), profile_) == 1;
-            std::copy_n(answer.begin(), n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    // The mask pieces of the current profile (with the per-key effect only), then the three
+    // lighting records, read in one session.
+    std::array<std::uint8_t, kKeyLightMasksPerProfile> maskBytes{};
+    std::array<std::array<std::uint8_t, kPacketDataSize>, kProfileCount> records{};
+    std::vector<LightingRead> reads;
+    if (HasPerKeyEffect())
+        for (std::size_t at = 0; at < maskBytes.size(); at += kMaskReadPiece) {
+            const std::size_t n = std::min(kMaskReadPiece, maskBytes.size() - at);
+            reads.push_back(KeyColourRead(std::span(maskBytes).subspan(at, n), static_cast<int>(n), static_cast<int>(at),
+                                          profile_));
         }
-        // Only a whole read replaces the masks: half of them new and half zero would be
-        // written back by the next edit.
-        if (read) {
-            KeyLightMaskSet& masks = masks_[static_cast<std::size_t>(profile_)];
-            for (std::size_t mode = 0; mode < kUserModeCount; ++mode)
-                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(mode * kKeyLightMaskSize),
-                            kKeyLightMaskSize, masks[mode].begin());
-        }
-        complete = complete && read;
+    const std::size_t maskReads = reads.size();
+    for (std::size_t p = 0; p < kProfileCount; ++p)
+        reads.push_back(ParameterRead(records[p], static_cast<int>(kLightingRecordSize),
+                                      static_cast<int>(LightingRecordAddress(p))));
+    bool complete = OpenSessionAndRead(reads) == 1;
+    const auto read = [](const LightingRead& r) { return r.result == 1; };
+    const auto masksEnd = reads.begin() + static_cast<std::ptrdiff_t>(maskReads);
+    // Only a whole read replaces the masks: half of them new and half zero would be written
+    // back by the next edit.
+    if (maskReads > 0 && std::all_of(reads.begin(), masksEnd, read)) {
+        KeyLightMaskSet& masks = masks_[static_cast<std::size_t>(profile_)];
+        for (std::size_t mode = 0; mode < kUserModeCount; ++mode)
+            std::copy_n(maskBytes.begin() + static_cast<std::ptrdiff_t>(mode * kKeyLightMaskSize), kKeyLightMaskSize,
+                        masks[mode].begin());
     }
-    std::array<std::uint8_t, kPacketDataSize> current{};
-    bool currentRead = false;
-    for (int p = 0; p < static_cast<int>(kProfileCount); ++p) {
-        std::array<std::uint8_t, kPacketDataSize> record{};
-        const bool read = ReadParameters(record, static_cast<int>(kLightingRecordSize),
-                                         static_cast<int>(LightingRecordAddress(static_cast<std::size_t>(p)))) == 1;
-        if (p == profile_) {
-            current = record;
-            currentRead = read;
-        }
-        complete = complete && read;
-    }
-    complete = CloseSession() == 1 && complete;
-    if (currentRead) DecodeLightingRecord(std::span(current).first(kLightingRecordSize), state_);
+    complete = complete && std::all_of(reads.begin(), reads.end(), read);
+    if (read(reads[maskReads + static_cast<std::size_t>(profile_)]))
+        DecodeLightingRecord(std::span(records[static_cast<std::size_t>(profile_)]).first(kLightingRecordSize),
+                             state_);
     state_.keyLightEditor = ReadKeyLightEditor();
+    complete = CloseSession(whileClosing) == 1 && complete;
     return complete ? 0 : -1;
 }
 

@@ -10,6 +10,7 @@
 // keeps a change even when its write failed, as the panel keeps showing it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "model/lighting_defaults.h"
@@ -46,7 +47,9 @@ public:
     // has the per-key effect), the three lighting records and the editor flag. Returns 0; -1 when
     // the device information cannot be read (the effect list is left empty and nothing else
     // changes) or when a later read fails (what failed to read keeps its former value).
-    int LoadLighting();
+    // whileClosing runs once everything is read and decoded, during the pause before the
+    // session closes; it does not run when the device information cannot be read.
+    int LoadLighting(const std::function<void()>& whileClosing = {});
 
     // The effect of a drop-down item becomes the current one; a known effect (1-28, 254) is
     // written. An index outside the list changes nothing.

@@ -151,8 +151,13 @@ void LightingPanel::SetProfile(int profile) {
 }
 
 void LightingPanel::Refresh() {
-    model_.LoadLighting();
-    ShowLighting();
+    // What was read is shown while the keyboard's session waits to be closed.
+    bool shown = false;
+    model_.LoadLighting([this, &shown] {
+        ShowLighting();
+        shown = true;
+    });
+    if (!shown) ShowLighting();
 }
 
 void LightingPanel::ShowLighting() {

@@ -2,6 +2,7 @@
 // keyboard's memory.
 #include "device/lighting_model.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "device/command_set.h"
@@ -256,6 +257,30 @@ TEST_F(Lighting, AMaskReadCutShortKeepsTheFormerMasks) {
     });
     EXPECT_EQ(model.LoadLighting(), -1);
     EXPECT_EQ(model.masks(), before);
+}
+
+TEST_F(Lighting, ARefusedMaskPieceStopsNoOtherReadAndAllIsDecodedBeforeTheSessionCloses) {
+    offerEffects({5, 9, 254});
+    load(1);
+    const KeyLightMaskSet before = model.masks();
+    setParameter(42, 9);  // profile 1's effect
+    keyboard.clearReceived();
+    keyboard.onReport([](size_t index, vkbd::VirtualKeyboard& k) {
+        if (index == 3) k.faults().Busy(0xFE, 3);  // the second mask piece, every attempt
+    });
+    std::vector<uint8_t> sentMeanwhile;
+    int effectMeanwhile = 0;
+    EXPECT_EQ(model.LoadLighting([&] {
+        sentMeanwhile = commands();
+        effectMeanwhile = model.state().effect;
+    }), -1);
+    EXPECT_EQ(model.masks(), before);
+    EXPECT_EQ(model.state().effect, 9);
+    // The three records were read after the refused piece, and shown before the close was sent.
+    EXPECT_EQ(std::count(sentMeanwhile.begin(), sentMeanwhile.end(), CmdReadParameters), 3);
+    EXPECT_EQ(std::count(sentMeanwhile.begin(), sentMeanwhile.end(), CmdCloseSession), 0);
+    EXPECT_EQ(effectMeanwhile, 9);
+    EXPECT_EQ(commands().back(), CmdCloseSession);
 }
 
 }  // namespace
