@@ -16,6 +16,7 @@ namespace {
 
 using namespace keyvane;
 using bench::Clock;
+using bench::Median;
 using bench::Settle;
 using bench::Setup;
 using bench::Shared;
@@ -38,14 +39,19 @@ private:
     QWidget* button_;
 };
 
-void Report(benchmark::State& state, double totalMs, size_t reports, double pausesMs) {
+// The goal is judged on the mean; the median is shown beside it, as a mean of a hundred runs of
+// a few milliseconds moves with every stall the machine's other work causes.
+void Report(benchmark::State& state, const std::vector<double>& timesMs, size_t reports, double pausesMs) {
     const double iterations = static_cast<double>(state.iterations());
     const double floorMs = static_cast<double>(reports) / iterations + pausesMs;
+    double totalMs = 0;
+    for (double t : timesMs) totalMs += t;
     const double meanMs = totalMs / iterations;
     state.counters["exchanges"] = static_cast<double>(reports) / iterations;
     state.counters["floor_ms"] = floorMs;
     state.counters["mean_ms"] = meanMs;
     state.counters["x_floor"] = meanMs / floorMs;
+    state.counters["x_floor_median"] = Median(timesMs) / floorMs;
     state.SetLabel(meanMs <= 1.10 * floorMs ? "goal met" : "GOAL MISSED");
 }
 
@@ -60,7 +66,7 @@ void BM_Apply(benchmark::State& state) {
     }
     QAbstractButton* apply = setup.button(1006);
     DisabledAt disabled(apply);
-    double totalMs = 0;
+    std::vector<double> timesMs;
     size_t reports = 0;
     int failures = 0;
     bool assigned = false;
@@ -80,12 +86,12 @@ void BM_Apply(benchmark::State& state) {
         if (apply->isEnabled() || disabled.when == Clock::time_point{}) ++failures;
         const std::chrono::duration<double, std::milli> took = disabled.when - start;
         state.SetIterationTime(took.count() / 1000);
-        totalMs += took.count();
+        timesMs.push_back(took.count());
         reports += setup.reportsReceived() - before;
         Settle(250);
     }
     if (failures) state.SkipWithError("an Apply failed");
-    Report(state, totalMs, reports, kCloseSessionDelayMs);
+    Report(state, timesMs, reports, kCloseSessionDelayMs);
 }
 BENCHMARK(BM_Apply)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
@@ -97,7 +103,7 @@ void BM_ProfileButton(benchmark::State& state) {
         state.SkipWithError("the keyboard could not be read");
         return;
     }
-    double totalMs = 0;
+    std::vector<double> timesMs;
     size_t reports = 0;
     int failures = 0;
     int k = Device().activeProfile.load();
@@ -108,14 +114,14 @@ void BM_ProfileButton(benchmark::State& state) {
         setup.button(1135 + k)->click();
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;
         state.SetIterationTime(took.count() / 1000);
-        totalMs += took.count();
+        timesMs.push_back(took.count());
         if (Device().activeProfile.load() != k) ++failures;
         reports += setup.reportsReceived() - before;
         Settle(20);
     }
     if (failures) state.SkipWithError("a switch failed");
     // The new profile's lighting is read in a session of its own, closed after its pause.
-    Report(state, totalMs, reports, kCloseSessionDelayMs);
+    Report(state, timesMs, reports, kCloseSessionDelayMs);
 }
 BENCHMARK(BM_ProfileButton)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 

@@ -36,6 +36,9 @@ void CPngButton::SetOffset(int x, int y) {
 }
 
 void CPngButton::SetAlternate(const QPixmap* a, const QPixmap* b, bool on, int choice) {
+    // Every key button is given its look again at each redraw; an unchanged one is not
+    // invalidated, which costs a walk over its siblings.
+    if (a == alternateA_ && b == alternateB_ && on == alternateOn_ && choice == alternateChoice_) return;
     alternateA_ = a;
     alternateB_ = b;
     alternateOn_ = on;
@@ -43,9 +46,10 @@ void CPngButton::SetAlternate(const QPixmap* a, const QPixmap* b, bool on, int c
     update();
 }
 
-void CPngButton::SetChecked(bool checked, bool redraw) {
+void CPngButton::SetChecked(bool checked) {
+    if (checked == checked_) return;
     checked_ = checked;
-    if (redraw) update();
+    update();
 }
 
 void CPngButton::SetCaptionStyle(bool textOn, int pointSize, const QString& face, ColorRef normal,
@@ -75,14 +79,17 @@ void CPngButton::SetEscapement(int tenths, bool bold) {
 }
 
 void CPngButton::SetFrame(ColorRef colour, int percent, bool on) {
+    const int shownPercent = on ? std::min(percent, 100) : percent;
+    if (colour == frameColour_ && shownPercent == framePercent_ && on == frameOn_) return;
     frameColour_ = colour;
-    framePercent_ = on ? std::min(percent, 100) : percent;
+    framePercent_ = shownPercent;
     frameOn_ = on;
     update();
 }
 
 void CPngButton::SetToolTipText(const QString& text, bool activate) {
-    setToolTip(activate ? text : QString());
+    const QString shown = activate ? text : QString();
+    if (shown != toolTip()) setToolTip(shown);
 }
 
 CPngButton::Picture CPngButton::CurrentPicture() const {

@@ -33,7 +33,7 @@ class CPngButton : public QAbstractButton {
                          const QPixmap* disabled, const QPixmap* checked);
     void SetOffset(int x, int y);
     void SetAlternate(const QPixmap* a, const QPixmap* b, bool on, int choice);
-    void SetChecked(bool checked, bool redraw = true);
+    void SetChecked(bool checked);
     bool IsChecked() const { return checked_; }
 
     void SetCaptionStyle(bool textOn, int pointSize, const QString& face, ColorRef normal, ColorRef hover,

@@ -26,10 +26,17 @@ fs::path HomeFolder() {
 
 fs::path ProgramFolder() {
     if (fs::path forced = FromEnv("KEYVANE_PROGRAM_DIR"); !forced.empty()) return forced;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec);
-    return exe.parent_path();
+    // The program's own file does not move while it runs; every language lookup asks for it.
+    static const fs::path folder = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? fs::path() : exe.parent_path();
+    }();
+    if (folder.empty()) {
+        std::error_code ec;
+        return fs::current_path(ec);
+    }
+    return folder;
 }
 
 fs::path UserDataFolder() {

@@ -35,7 +35,7 @@ int KeyButtonView::ShownProfile() {
 void KeyButtonView::ShowLook(CPngButton* button, const KeyEntry& entry, int flagPosition) const {
     const bool colourMode = Edits().colourMode == 1;
     const bool flag = EntryAt(ShownProfile(), flagPosition).colourFlag != 0;
-    button->SetChecked(IsAssigned(entry), false);
+    button->SetChecked(IsAssigned(entry));
     button->SetAlternate(colourOff_, colourOn_, colourMode, flag ? 1 : 0);
 }
 

@@ -75,26 +75,49 @@ void CKeyvaneDlg::showProfileLighting(int k) {
     lighting_->SwitchKeyLightEditorOff();
 }
 
+namespace {
+
+// True when the menu already holds the model's items (texts and commands), so that only the
+// check mark has to move, as on every profile switch.
+bool MenuHoldsItems(const QMenu& menu, const ProfileMenuModel& model) {
+    const QList<QAction*> actions = menu.actions();
+    if (actions.size() != static_cast<qsizetype>(model.items.size())) return false;
+    for (size_t i = 0; i < model.items.size(); ++i) {
+        const ProfileMenuItem& item = model.items[i];
+        const QAction* action = actions[static_cast<qsizetype>(i)];
+        if (item.command == 0 ? !action->isSeparator()
+                              : action->isSeparator() || action->data().toInt() != item.command ||
+                                    action->text() != QString::fromStdString(item.text))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CKeyvaneDlg::BuildProfileMenu(bool first) {
+    const LangTexts texts(CurrentLanguageIndex());
+    const ProfileMenuModel model = BuildProfileMenuModel(Device().activeProfile.load(), texts);
     if (first || !profileMenu_) {
         profileMenu_ = new QMenu(this);
         connect(profileMenu_, &QMenu::triggered, this, [this](QAction* a) { onCommand(a->data().toInt()); });
-    } else {
+    } else if (!MenuHoldsItems(*profileMenu_, model)) {
         profileMenu_->clear();
     }
-    const LangTexts texts(CurrentLanguageIndex());
-    const ProfileMenuModel model = BuildProfileMenuModel(Device().activeProfile.load(), texts);
-    for (size_t i = 0; i < model.items.size(); ++i) {
-        const ProfileMenuItem& item = model.items[i];
-        if (item.command == 0) {
-            profileMenu_->addSeparator();
-            continue;
+    if (profileMenu_->isEmpty()) {
+        for (const ProfileMenuItem& item : model.items) {
+            if (item.command == 0) {
+                profileMenu_->addSeparator();
+                continue;
+            }
+            QAction* action = profileMenu_->addAction(QString::fromStdString(item.text));
+            action->setData(item.command);
+            action->setCheckable(true);
         }
-        QAction* action = profileMenu_->addAction(QString::fromStdString(item.text));
-        action->setData(item.command);
-        action->setCheckable(true);
-        action->setChecked(static_cast<int>(i) == model.checkedPosition);
     }
+    const QList<QAction*> actions = profileMenu_->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (!actions[i]->isSeparator()) actions[i]->setChecked(i == model.checkedPosition);
     const QString name = QString::fromStdString(model.checkedText());
     if (CPngButton* b = button(kProfileName)) {
         b->setText(name);
