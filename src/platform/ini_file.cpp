@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/file_io.h"
 #include "platform/text_encoding.h"
@@ -133,6 +134,7 @@ IniFile IniFile::Parse(std::string_view bytes) {
             Classify(std::string(rest.substr(0, stop)), std::string(rest.substr(stop, endLength))));
         rest.remove_prefix(stop + endLength);
     }
+    ini.Reindex();
     return ini;
 }
 
@@ -140,6 +142,34 @@ std::optional<IniFile> IniFile::Load(const fs::path& file) {
     std::optional<std::string> bytes = ReadWholeFile(file, kIniFileMaxBytes);
     if (!bytes) return std::nullopt;
     return Parse(*bytes);
+}
+
+namespace {
+std::string IndexKey(std::string_view section, std::string_view key) {
+    std::string joined;
+    joined.reserve(section.size() + 1 + key.size());
+    for (char c : section) joined += AsciiLower(c);
+    joined += '\n';
+    for (char c : key) joined += AsciiLower(c);
+    return joined;
+}
+}  // namespace
+
+void IniFile::Reindex() {
+    index_.clear();
+    // Only the first section of a name is looked in, and in it the first key of a name.
+    std::unordered_set<std::string> sectionsSeen;
+    bool first = false;
+    std::string_view section;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Kind::Section) {
+            section = line.name;
+            first = sectionsSeen.insert(IndexKey(section, {})).second;
+        } else if (line.kind == Kind::Key && first) {
+            index_.try_emplace(IndexKey(section, line.name), i);
+        }
+    }
 }
 
 size_t IniFile::FindSection(std::string_view section) const {
@@ -164,11 +194,12 @@ size_t IniFile::FindKey(size_t header, std::string_view key) const {
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key,
                                          size_t maxUnits) const {
-    size_t header = FindSection(section);
-    if (header == std::string::npos) return std::nullopt;
-    size_t at = FindKey(header, key);
-    if (at == std::string::npos) return std::nullopt;
-    return Deliver(lines_[at].value, maxUnits, true);
+    // No name in the file holds a line break, so such a name finds nothing (and could not be
+    // told from the join in the index).
+    if (section.find('\n') != section.npos || key.find('\n') != key.npos) return std::nullopt;
+    const auto at = index_.find(IndexKey(section, key));
+    if (at == index_.end()) return std::nullopt;
+    return Deliver(lines_[at->second].value, maxUnits, true);
 }
 
 std::string IniFile::Get(std::string_view section, std::string_view key, std::string_view fallback,
@@ -205,6 +236,12 @@ std::string IniFile::NewLineEnd() const {
 }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!SetLine(section, key, value)) return false;
+    Reindex();
+    return true;
+}
+
+bool IniFile::SetLine(std::string_view section, std::string_view key, std::string_view value) {
     if (section.empty() || key.empty()) return false;
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value)) return false;
     // A name must read back as itself: no blanks around it, nothing the parser splits on.

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace keyvane {
@@ -86,6 +87,9 @@ class IniFile {
     };
 
     static Line Classify(std::string text, std::string end);
+    // Builds index_ from lines_; called whenever lines_ change.
+    void Reindex();
+    bool SetLine(std::string_view section, std::string_view key, std::string_view value);
     // Index of the first header of section, or npos.
     size_t FindSection(std::string_view section) const;
     // Index of the first key line of that name in the section whose header is at header.
@@ -94,6 +98,10 @@ class IniFile {
     std::string NewLineEnd() const;
 
     std::vector<Line> lines_;
+    // The line a lookup of section and key finds, by the lower-case names joined with a line
+    // break (which no name holds): a language file is asked for a text per key button at
+    // every redraw, and walking its lines for each one showed in a profile switch.
+    std::unordered_map<std::string, size_t> index_;
     IniEncoding encoding_ = IniEncoding::Utf8;
 };
 

@@ -141,6 +141,15 @@ TEST(IniFile, WritingAKeyKeepsEverythingElse) {
     const auto created = folder / "new.ini";
     ASSERT_TRUE(IniWriteString(created, "S", "k", "v"));
     EXPECT_EQ(ReadBytes(created), "[S]\nk=v\n");
+
+    // Lookups in the same object follow its writes, also of the keys an inserted line moved.
+    IniFile ini = IniFile::Parse(original);
+    ASSERT_TRUE(ini.Set("KEYCOLOR", "New", "n"));
+    ASSERT_TRUE(ini.Set("Added", "a", "b"));
+    ASSERT_TRUE(ini.Set("keycolor", "dengcheck", "2"));
+    for (auto [section, key, value] : {std::tuple{"KEYCOLOR", "DengCheck", "2"}, {"keycolor", "other", "x"},
+                                       {"KEYCOLOR", "NEW", "n"}, {"z", "K", "v"}, {"added", "A", "b"}})
+        EXPECT_EQ(ini.Get(section, key, "absent"), value) << section << "/" << key;
 }
 
 TEST(IniFile, WritingKeepsTheFilesEncoding) {
