@@ -205,8 +205,7 @@ void CKeyvaneDlg::buildScreen() {
     };
     for (const Command& c : commands) {
         CPngButton* b = addButton(c.id, c.skinKey);
-        b->SetCaptionStyle(true, 9, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
-                           DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        b->SetDialogCaptionStyle();
     }
     connect(button(1), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(2), &QAbstractButton::clicked, this, [this] { OnCancel(); });

@@ -64,6 +64,10 @@ void CPngButton::SetCaptionStyle(bool textOn, int pointSize, const QString& face
     update();
 }
 
+void CPngButton::SetDialogCaptionStyle(int pointSize, const QString& face, uint32_t format) {
+    SetCaptionStyle(true, pointSize, face, 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF, format);
+}
+
 void CPngButton::SetCaptionInsets(int left, int right, int top, int bottom) {
     insetLeft_ = left;
     insetRight_ = right;

@@ -38,6 +38,10 @@ class CPngButton : public QAbstractButton {
 
     void SetCaptionStyle(bool textOn, int pointSize, const QString& face, ColorRef normal, ColorRef hover,
                          ColorRef pressed, ColorRef disabled, ColorRef checked, uint32_t format);
+    // The captions every skinned dialog gives its buttons: white, light blue under the mouse,
+    // blue while pressed, gray when disabled, centred on one line unless format says otherwise.
+    void SetDialogCaptionStyle(int pointSize = 9, const QString& face = QStringLiteral("Sans"),
+                               uint32_t format = DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     void SetCaptionInsets(int left, int right, int top, int bottom);
     // Escapement in tenths of a degree, counter-clockwise.
     void SetEscapement(int tenths, bool bold);

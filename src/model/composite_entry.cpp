@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "model/decimal_text.h"
 #include "model/entry_edits.h"
 #include "model/media_keys.h"
 #include "model/working_config.h"
@@ -83,15 +84,10 @@ std::optional<int> LoopCountFromText(std::string_view text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        // Long runs of digits stay at the cap instead of overflowing.
-        value = std::min<long long>(value * 10 + (text[i] - '0'), 1000);
-    }
-    if (negative || value < 1) return 1;
-    return static_cast<int>(std::min<long long>(value, 255));
+    const std::optional<uint64_t> value = DecimalUpTo(text.substr(i), 1000);
+    if (!value) return std::nullopt;
+    if (negative || *value < 1) return 1;
+    return static_cast<int>(std::min<uint64_t>(*value, 255));
 }
 
 int EditedProfile(int activeProfile) {

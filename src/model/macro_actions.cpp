@@ -2,25 +2,17 @@
 
 #include <algorithm>
 
+#include "model/decimal_text.h"
+
 namespace keyvane {
 
 std::optional<TypedDelay> DelayFromText(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t value = 0;
-    bool capped = false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        // Any longer number is above the cap anyway; stop before it could overflow.
-        if (value > kMaxMacroDelayMs) {
-            capped = true;
-            value = kMaxMacroDelayMs + 1;
-        }
-    }
-    const uint32_t delay = ClampMacroDelay(value);
-    return TypedDelay{delay - delay % 10, capped};
+    const std::optional<uint64_t> value = DecimalUpTo(text, kMaxMacroDelayMs + 1);
+    if (!value) return std::nullopt;
+    const uint32_t delay = ClampMacroDelay(*value);
+    return TypedDelay{delay - delay % 10, *value > kMaxMacroDelayMs};
 }
 
 namespace {

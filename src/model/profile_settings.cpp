@@ -1,9 +1,9 @@
 #include "model/profile_settings.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "model/decimal_text.h"
 #include "platform/settings_store.h"
 
 namespace keyvane {
@@ -23,14 +23,7 @@ bool StoreProfileRows(const std::vector<std::string>& paths) {
 
 std::vector<std::string> ReadProfileRows() {
     const std::string countText = ReadString(kProfilesKey, ProfileRowValueName(0)).value_or("");
-    int count = 0;
-    for (char c : countText) {
-        if (c < '0' || c > '9') {
-            count = 0;
-            break;
-        }
-        count = std::min(count * 10 + (c - '0'), kMaxStoredProfileRows);
-    }
+    const auto count = static_cast<int>(DecimalUpTo(countText, kMaxStoredProfileRows).value_or(0));
     std::vector<std::string> paths;
     for (int n = 1; n <= count; ++n) {
         std::optional<std::string> path = ReadString(kProfilesKey, ProfileRowValueName(n));

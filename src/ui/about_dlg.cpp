@@ -36,8 +36,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, std::function<void()> onHelp)
     RegisterControl(kLink, link_);
     for (int id : {kOk, kHelp}) {
         auto* b = new CPngButton(this, id);
-        b->SetCaptionStyle(true, 9, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
-                           DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        b->SetDialogCaptionStyle();
         RegisterControl(id, b);
     }
     connect(button(kOk), &QAbstractButton::clicked, this, [this] { OnOK(); });

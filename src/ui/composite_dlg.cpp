@@ -106,8 +106,7 @@ void Keyvane_DlgComposite::buildControls() {
         button->show();
     }
     for (int id : {kOk, kCancel, kApply, kKeyPageButton, kMacroPageButton, kMediaPageButton, kFunctionPageButton})
-        button(id)->SetCaptionStyle(true, 9, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0x00C0FF, 0x0080FF,
-                                    0x7F7F7F, 0xFFFFFF, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        button(id)->SetDialogCaptionStyle(9, QStringLiteral("Arial Unicode MS"));
     button(kPanel)->setEnabled(false);
     button(kTitle)->setEnabled(false);
     heading_ = new QLabel(this);
@@ -220,27 +219,24 @@ bool Keyvane_DlgComposite::OnInitDialog() {
 }
 
 void Keyvane_DlgComposite::setupPage(bool initial) {
+    const bool keyPage = page_ != KindPlayMacro && page_ != KindMultimedia && page_ != KindFunction;
+    // The page left behind lets the keyboard go before the new one may take it.
+    if (!keyPage) keyPage_->stopCapture();
+    if (page_ != KindPlayMacro) macroPage_->stopRecording();
     switch (page_) {
         case KindPlayMacro:
-            keyPage_->stopCapture();
             break;
         case KindMultimedia:
-            keyPage_->stopCapture();
-            macroPage_->stopRecording();
             if (initial) mediaPage_->select(static_cast<int>(opened_.value));
             break;
         case KindFunction:
-            keyPage_->stopCapture();
-            macroPage_->stopRecording();
             if (initial) functionPage_->select(static_cast<int>(opened_.value));
             break;
         default:
-            macroPage_->stopRecording();
             if (initial) keyPage_->show(page_ == KindKey ? opened_.value : 0);
             keyPage_->startCapture();
             break;
     }
-    const bool keyPage = page_ != KindPlayMacro && page_ != KindMultimedia && page_ != KindFunction;
     keyPage_->setVisible(keyPage);
     macroPage_->setVisible(page_ == KindPlayMacro);
     mediaPage_->setVisible(page_ == KindMultimedia);

@@ -24,7 +24,6 @@ namespace {
 constexpr bool IsWindowsKey(KeyCode code) { return code == 0x15B || code == 0x15C || code == 0x15D; }
 // Print Screen reports only its release.
 constexpr KeyCode kPrintScreen = 0x137;
-// How often, and how far apart, the grab is tried while the dialog comes onto the screen.
 
 }  // namespace
 

@@ -31,7 +31,6 @@ const QString kErrorStyle = QStringLiteral("color:#FF4040;background:transparent
 
 CompositeMacroPage::CompositeMacroPage(CBaseDialog* dlg)
     : QObject(dlg),
-      dlg_(dlg),
       nameLabel_(new QLabel(dlg)),
       list_(new QComboBox(dlg)),
       add_(new CPngButton(dlg, 1017)),
@@ -55,8 +54,7 @@ CompositeMacroPage::CompositeMacroPage(CBaseDialog* dlg)
     dlg->RegisterControl(1125, loops_);
     dlg->RegisterControl(MacroBudgetControlId, budget_);
     for (QLabel* label : {nameLabel_, recordDelaysLabel_, loopsLabel_, budget_}) label->setStyleSheet(kLabelStyle);
-    record_->SetCaptionStyle(true, 9, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F,
-                             0xFFFFFF, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    record_->SetDialogCaptionStyle(9, QStringLiteral("Arial Unicode MS"));
     list_->setEditable(true);
     list_->setInsertPolicy(QComboBox::NoInsert);
     // Typing renames the macro shown: no completion from the other names may take over the field.

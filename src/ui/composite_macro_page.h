@@ -72,7 +72,6 @@ class CompositeMacroPage : public QObject {
     void updateBudget();
     void modified();
 
-    CBaseDialog* dlg_;
     QLabel* nameLabel_;
     QComboBox* list_;
     CPngButton* add_;

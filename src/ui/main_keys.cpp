@@ -73,8 +73,7 @@ void CKeyvaneDlg::buildKeyControls() {
     RegisterControl(kBusyIndicator, busy_);
 
     // The Switch caption names the mode in full: small and on two lines where it needs them.
-    button(kSwitch)->SetCaptionStyle(true, 7, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
-                                     DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    button(kSwitch)->SetDialogCaptionStyle(7, QStringLiteral("Sans"), DT_CENTER | DT_VCENTER | DT_WORDBREAK);
     Edits().colourMode = 0;
     updateSwitchCaption();
     BuildProfileMenu(true);

@@ -63,12 +63,12 @@ CKeyvane_DlgProfile::CKeyvane_DlgProfile(QWidget* parent, Hooks hooks)
     : CBaseDialog(131, parent, ProgramFolder() / kProfileLayout, (ProgramFolder() / kProfileLayout).parent_path()),
       hooks_(std::move(hooks)),
       list_(new CReportCtrl(this, kList)),
-      title_(new ColorStatic(this)) {
+      title_(new ColorStatic(this)),
+      lang_(CurrentLanguageIndex()) {
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     for (const SkinButton& b : kButtons) {
         auto* button = new CPngButton(this, b.id);
-        button->SetCaptionStyle(true, 9, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
-                                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        button->SetDialogCaptionStyle();
         RegisterControl(b.id, button);
     }
     auto* test = new QPushButton(QStringLiteral("Test"), this);
@@ -114,8 +114,6 @@ CPngButton* CKeyvane_DlgProfile::button(int id) const { return qobject_cast<CPng
 int CKeyvane_DlgProfile::Open() { return exec(); }
 
 void CKeyvane_DlgProfile::placeControls() {
-    if (placed_) return;
-    placed_ = true;
     pictures_.Prepare(ProgramFolder(), state_files::kProfile, size());
     PlaceControl(title_, layout(), "BUTTONINFO", "PROFILE_TITLE");
     for (const SkinButton& b : kButtons) PlaceImageButton(button(b.id), layout(), "BUTTONINFO", b.skinKey, pictures_);
@@ -141,6 +139,7 @@ bool CKeyvane_DlgProfile::OnInitDialog() {
 }
 
 void CKeyvane_DlgProfile::applyLanguage(int index) {
+    lang_ = index;
     auto text = [index](const char* key) { return TextOf(LangText(key, index)); };
     setWindowTitle(text("PROFILE_MANAGER_TITLE"));
     title_->setText(text("PROFILE_MANAGER_TITLE"));
@@ -165,7 +164,7 @@ void CKeyvane_DlgProfile::appendRow(ProfileRow row) {
 // The row's texts in the language in force, in the warning colour when its file cannot be used.
 void CKeyvane_DlgProfile::showRow(int index) {
     const ProfileRow& row = rows_[static_cast<size_t>(index)];
-    const LangTexts texts(CurrentLanguageIndex());
+    const LangTexts texts(lang_);
     list_->SetItemText(index, kColumnName, TextOf(RowNameText(row, texts)));
     list_->SetItemText(index, kColumnFolder, PathText(RowFolderText(row)));
     list_->SetItemTextColor(index, -1, row.usable ? -1 : kWarningText);
@@ -174,7 +173,7 @@ void CKeyvane_DlgProfile::showRow(int index) {
 
 void CKeyvane_DlgProfile::OnAdd() {
     EnsureDataFolder();
-    const fs::path start = NewProfileStartPath(LangText("PROFILE_NEW", CurrentLanguageIndex()));
+    const fs::path start = NewProfileStartPath(LangText("PROFILE_NEW", lang_));
     const QString chosen = ChooseBackupFile(this, BackupDialog::Save, PathText(start));
     if (chosen.isEmpty()) return;
     const fs::path file = PathOf(chosen);

@@ -83,7 +83,7 @@ class CKeyvane_DlgProfile : public CBaseDialog {
     CReportCtrl* list_;
     ColorStatic* title_;
     std::vector<ProfileRow> rows_;  // in step with the list's rows
-    bool placed_ = false;
+    int lang_ = 0;                  // the language index of the texts shown
     bool open_ = false;
 };
 

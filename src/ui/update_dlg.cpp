@@ -70,8 +70,7 @@ CKeyvane_DlgUpdate::CKeyvane_DlgUpdate(QWidget* parent)
     RegisterControl(kCombo, combo_);
     for (int id : {kCancelUpdate, kUpdate, kOpen, kBackup}) {
         auto* b = new CPngButton(this, id);
-        b->SetCaptionStyle(true, 9, QStringLiteral("Sans"), 0xFFFFFF, 0x00C0FF, 0x0080FF, 0x7F7F7F, 0xFFFFFF,
-                           DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        b->SetDialogCaptionStyle();
         RegisterControl(id, b);
     }
     connect(button(kOpen), &QAbstractButton::clicked, this, [this] { OnOpenUpdater(); });
