@@ -1,19 +1,19 @@
 #include "controls/desktop_keyboard_grab.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include "controls/qt_key_event.h"
+#include <algorithm>
 
 namespace keyvane {
 
 namespace {
 constexpr int kGrabTries = 100;
 constexpr int kGrabRetryMs = 50;
-// Server time from a press handed on to its replay coming back, at most.
-constexpr uint64_t kReplayMs = 40;
+// Replays seen but not yet asked about; a few at most unless a caller stops asking.
+constexpr size_t kReplaysKept = 8;
 }  // namespace
 
 DesktopKeyboardGrab::DesktopKeyboardGrab(QWidget* window) : QObject(window), window_(window) {}
@@ -26,6 +26,7 @@ void DesktopKeyboardGrab::take() {
     // Qt's own grab sends the keys to the window within the program; the X server's grab takes
     // them from the desktop.
     window_->grabKeyboard();
+    QCoreApplication::instance()->installNativeEventFilter(this);
     tryGrab(kGrabTries);
 }
 
@@ -33,6 +34,9 @@ void DesktopKeyboardGrab::release() {
     if (!held_) return;
     held_ = false;
     window_->releaseKeyboard();
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    replays_.clear();
+    handedKeycode_ = 0;
 }
 
 void DesktopKeyboardGrab::tryGrab(int triesLeft) {
@@ -42,16 +46,32 @@ void DesktopKeyboardGrab::tryGrab(int triesLeft) {
     QTimer::singleShot(kGrabRetryMs, this, [this, triesLeft] { tryGrab(triesLeft - 1); });
 }
 
+// Sees each X event before Qt turns it into a key event: a press made by the requests that
+// replayed a key is the replay coming back, however soon after it the user presses again.
+bool DesktopKeyboardGrab::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (handedKeycode_ == 0) return false;
+    const auto press = X11KeyPressFrom(eventType, message);
+    if (!press || press->keycode != handedKeycode_ || !handedSpan_.holds(press->sequence)) return false;
+    if (replays_.size() == kReplaysKept) replays_.pop_front();
+    replays_.push_back({press->keycode, press->time});
+    return false;
+}
+
 bool DesktopKeyboardGrab::handOn(const QKeyEvent& event) {
     if (!held_ || event.type() != QEvent::KeyPress || event.isAutoRepeat()) return false;
     const unsigned keycode = event.nativeScanCode();
-    const uint64_t time = event.timestamp();
-    // When nothing else wants the key, its replay comes back here a moment after the press that
-    // was handed on (by the X server's clock) and goes no further. A person presses a key again
-    // later than that; a press handed on late (the program was busy) is at worst replayed twice.
-    if (keycode == handed_.keycode && time >= handed_.time && time - handed_.time <= kReplayMs) return false;
-    if (!HandKeyToDesktop(window_, keycode)) return false;
-    handed_ = {keycode, time};
+    const auto time = static_cast<uint32_t>(event.timestamp());
+    // The replay of a press handed on earlier goes no further.
+    const auto replay = std::find_if(replays_.begin(), replays_.end(),
+                                     [&](const Replay& r) { return r.keycode == keycode && r.time == time; });
+    if (replay != replays_.end()) {
+        replays_.erase(replay);
+        return false;
+    }
+    const auto span = HandKeyToDesktop(window_, keycode);
+    if (!span) return false;
+    handedKeycode_ = keycode;
+    handedSpan_ = *span;
     // Taken back at once, or, while the desktop still holds the key, a moment later.
     tryGrab(kGrabTries);
     return true;

@@ -3,15 +3,19 @@
 // recorder): every key comes to the window, also those the desktop keeps for itself (the
 // Windows and Menu keys), except the media keys, which are handed on to the desktop so that
 // volume and playback keys keep working while the window listens.
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <cstdint>
+#include <deque>
+
+#include "controls/qt_key_event.h"
 
 class QKeyEvent;
 class QWidget;
 
 namespace keyvane {
 
-class DesktopKeyboardGrab : public QObject {
+class DesktopKeyboardGrab : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
   public:
     explicit DesktopKeyboardGrab(QWidget* window);
@@ -31,13 +35,19 @@ class DesktopKeyboardGrab : public QObject {
 
   private:
     void tryGrab(int triesLeft);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     QWidget* window_;
     bool held_ = false;
-    struct Press {
+    // The last key handed on and the requests that replayed it.
+    unsigned handedKeycode_ = 0;
+    ReplaySpan handedSpan_;
+    // Replayed presses seen arriving (keycode and server time), waiting for their key events.
+    struct Replay {
         unsigned keycode = 0;
-        uint64_t time = 0;  // the X server's time stamp
-    } handed_;  // the press handed on last
+        uint32_t time = 0;
+    };
+    std::deque<Replay> replays_;
 };
 
 }  // namespace keyvane

@@ -45,8 +45,11 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 3000) {
     return condition();
 }
 
-void Type(const char* key) {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+// Presses and releases each key in turn, as fast as the X server takes them.
+void Type(std::initializer_list<const char*> keys) {
+    QStringList arguments{QStringLiteral("key")};
+    for (const char* key : keys) arguments << QString::fromLatin1(key);
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
 TEST(DesktopKeyboardGrab, AMediaKeyGoesOnToTheDesktopAndTheGrabComesBack) {
@@ -63,21 +66,27 @@ TEST(DesktopKeyboardGrab, AMediaKeyGoesOnToTheDesktopAndTheGrabComesBack) {
     window.grab.take();
     ASSERT_TRUE(WaitFor([&] { return desktop->keyboardHeldElsewhere(); })) << "the window never grabbed the keyboard";
 
-    Type("XF86AudioMute");
+    Type({"XF86AudioMute"});
     ASSERT_TRUE(WaitFor([&] { return desktop->presses() == 1; })) << "the desktop did not get the key";
     EXPECT_EQ(window.presses, 1);
     EXPECT_EQ(window.handedOn, 1);
     EXPECT_TRUE(WaitFor([&] { return desktop->keyboardHeldElsewhere(); })) << "the grab did not come back";
-    Type("XF86AudioMute");
+    // A press at once after the grab came back, and two presses queued behind each other before
+    // the window has handed the first on: none of them is taken for the replay of another.
+    Type({"XF86AudioMute"});
     EXPECT_TRUE(WaitFor([&] { return desktop->presses() == 2; })) << "the key stayed down after the first";
+    Type({"XF86AudioMute", "XF86AudioMute"});
+    EXPECT_TRUE(WaitFor([&] { return desktop->presses() == 4; })) << "a quick second press was lost";
+    EXPECT_EQ(window.handedOn, 4);
+    ASSERT_TRUE(WaitFor([&] { return desktop->keyboardHeldElsewhere(); })) << "the grab did not come back";
 
     // Nobody else wants the key: the replayed press comes back to the window and goes no further.
     desktop.reset();
-    Type("XF86AudioMute");
-    ASSERT_TRUE(WaitFor([&] { return window.presses == 4; })) << window.presses;
+    Type({"XF86AudioMute"});
+    ASSERT_TRUE(WaitFor([&] { return window.presses == 6; })) << window.presses;
     QTest::qWait(200);
-    EXPECT_EQ(window.presses, 4) << "a replay was replayed again";
-    EXPECT_EQ(window.handedOn, 3);
+    EXPECT_EQ(window.presses, 6) << "a replay was replayed again";
+    EXPECT_EQ(window.handedOn, 5);
     window.grab.release();
 }
 
