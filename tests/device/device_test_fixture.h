@@ -12,6 +12,23 @@
 
 namespace keyvane::test {
 
+// Answer waits of a minute for the life of a test fixture (a member is made before SetUp starts
+// the link and goes after TearDown stops it): a test that expects an exchange to be woken early
+// by a removal or a stop sees it return long before any wait could have run out, however busy
+// the machine is.
+inline constexpr std::chrono::seconds kLongAnswerWait{60};
+struct LongAnswerWaits {
+    LongAnswerWaits() {
+        TransportTiming timing;
+        timing.answerWait = kLongAnswerWait;
+        timing.owedHorizon = kExchangeAttempts * kLongAnswerWait;
+        SetTransportTiming(timing);
+    }
+    ~LongAnswerWaits() { SetTransportTiming({}); }
+    LongAnswerWaits(const LongAnswerWaits&) = delete;
+    LongAnswerWaits& operator=(const LongAnswerWaits&) = delete;
+};
+
 class DeviceLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {

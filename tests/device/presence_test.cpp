@@ -92,12 +92,17 @@ TEST_F(Presence, UnreadableDefaultTableKeepsThePreviousOneAndSaysSo) {
     EXPECT_EQ(Device().macroCapacity, 3u * 128);
 }
 
-TEST_F(Presence, RemovalDuringArrivalLeavesNothingHanging) {
+// Arrival reads that must be woken by the removal rather than end by waiting.
+class PresenceWaitingLong : public Presence {
+    LongAnswerWaits waits_;
+};
+
+TEST_F(PresenceWaitingLong, RemovalDuringArrivalLeavesNothingHanging) {
     // The keyboard goes away after answering two reports of the arrival's reads.
     faults([](vkbd::FaultInjector& f) { f.UnplugAfter(2); });
     const auto start = std::chrono::steady_clock::now();
     plugAndSettle();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLongAnswerWait) << "the arrival waited instead of ending";
     EXPECT_EQ(Device().connectedCount, 0);
     EXPECT_EQ(ui.trayIcons.back(), ICON_NO_KEYBOARD);
     EXPECT_TRUE(ui.boxes.empty());

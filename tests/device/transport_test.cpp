@@ -12,6 +12,10 @@ namespace keyvane::test {
 namespace {
 
 class Transport : public DeviceLinkTest {};
+// For exchanges that must be woken by a stop or a removal rather than end by waiting.
+class TransportWaitingLong : public DeviceLinkTest {
+    LongAnswerWaits waits_;
+};
 
 struct RetryCase {
     const char* name;
@@ -170,7 +174,7 @@ TEST_F(Transport, SeriesLeavesTheSameTraceAsSingleExchanges) {
 
 // The program ends while a long series runs: the series gives up at once, and the keyboard
 // receives nothing once StopDeviceLink has returned.
-TEST_F(Transport, StoppingTheLinkEndsASeriesAndNothingIsSentAfterIt) {
+TEST_F(TransportWaitingLong, StoppingTheLinkEndsASeriesAndNothingIsSentAfterIt) {
     faults([](vkbd::FaultInjector& f) { f.SetLatency(std::chrono::milliseconds(3)); });
     const std::vector<Report> requests = ParameterReads(200);
     keyboard.drain();
@@ -189,7 +193,7 @@ TEST_F(Transport, StoppingTheLinkEndsASeriesAndNothingIsSentAfterIt) {
     size_t completed = 0;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ExchangeSeries(requests, answers, completed), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLongAnswerWait) << "the series waited instead of stopping";
     stopper.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     keyboard.drain();
@@ -317,7 +321,7 @@ TEST_F(Transport, ConcurrentCallersEachGetTheirOwnAnswer) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(Transport, RemovalWakesAWaitingExchange) {
+TEST_F(TransportWaitingLong, RemovalWakesAWaitingExchange) {
     faults([](vkbd::FaultInjector& f) { f.LoseAnswers(3); });
     std::thread remover([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -325,7 +329,7 @@ TEST_F(Transport, RemovalWakesAWaitingExchange) {
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenSession(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLongAnswerWait) << "the exchange waited instead of waking";
     remover.join();
 }
 
