@@ -302,7 +302,7 @@ TEST_F(MainWindowFlows, ATrayProfileWithUnappliedEditsAsksAndYesAppliesThemFirst
     answerBox("PROFILE_SELECT_PROMPT", "Return");
     KeyboardMemory m = waitForKeyboard([](const KeyboardMemory& k) { return k.activeProfile() == 1; });
     EXPECT_EQ(m.activeProfile(), 1);
-    EXPECT_EQ(m.action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageA}));
+    EXPECT_EQ(m.action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageA})) << log();
     EXPECT_TRUE(waitForLog("apply disabled")) << log();
 
     // Yes: the edit reaches the shown profile's table before the switch.
