@@ -36,6 +36,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             options.help = true;
             return options;
         }
+        if (argument == "--version") {
+            options.version = true;
+            return options;
+        }
         if (argument == "ctl") {
             options.control = true;
             options.controlWords.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -95,7 +99,8 @@ std::string UsageText() {
            "                               answering them as usual\n"
            "        fault unplug-after N   unplug after N more reports\n"
            "        fault clear            remove every fault\n"
-           "  keyvane-vkbd --help\n";
+           "  keyvane-vkbd --help | --version\n"
+           "      Prints this help or the version.\n";
 }
 
 }  // namespace keyvane::vkbd

@@ -8,7 +8,9 @@
 #include "controls/skin_placement.h"
 #include "model/lang_text.h"
 #include "model/skin_layout.h"
+#include "model/text_format.h"
 #include "platform/paths.h"
+#include "platform/program_version.h"
 
 namespace keyvane {
 
@@ -79,7 +81,10 @@ void CAboutDlg::applyLanguage(int index) {
     setWindowTitle(text("LANG_ABOUT_TITLE"));
     title_->setText(text("LANG_ABOUT_TITLE"));
     description_->setText(text("GUANYU_JIESHAO"));
-    copyright_->setText(text("GUANYU_BANQUAN"));
+    // The version above the copyright: the one --version prints and the package carries.
+    copyright_->setText(
+        QString::fromStdString(FormatTextWithString(LangText("ABOUT_VERSION", index), ProgramVersion())) + "\n" +
+        text("GUANYU_BANQUAN"));
     button(kOk)->setText(text("LANG_ABOUT_OK"));
     button(kHelp)->setText(text("ABOUT_HELP"));
 }
