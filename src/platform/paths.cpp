@@ -39,6 +39,15 @@ fs::path ProgramFolder() {
     return folder;
 }
 
+fs::path DataFolder() {
+    const fs::path program = ProgramFolder();
+    std::error_code ec;
+    if (fs::exists(program / "Lang0409.ini", ec)) return program;
+    // packaging/CMakeLists.txt installs the programs into lib/keyvane, the data into share/keyvane.
+    fs::path installed = (program / ".." / ".." / "share" / "keyvane").lexically_normal();
+    return fs::is_directory(installed, ec) ? installed : program;
+}
+
 fs::path UserDataFolder() {
     fs::path base = FromEnv("XDG_DATA_HOME");
     if (base.empty()) base = HomeFolder() / ".local" / "share";

@@ -15,7 +15,7 @@
 namespace keyvane {
 
 CAboutDlg::CAboutDlg(QWidget* parent, std::function<void()> onHelp)
-    : CBaseDialog(100, parent, ProgramFolder() / kAboutLayout, (ProgramFolder() / kAboutLayout).parent_path()),
+    : CBaseDialog(100, parent, DataFolder() / kAboutLayout, (DataFolder() / kAboutLayout).parent_path()),
       title_(new ColorStatic(this, kTitle)),
       description_(new ColorStatic(this, kDescription)),
       copyright_(new ColorStatic(this, kCopyright)),
@@ -62,7 +62,7 @@ bool CAboutDlg::OnInitDialog() {
 void CAboutDlg::placeControls() {
     if (placed_) return;
     placed_ = true;
-    pictures_.Prepare(ProgramFolder(), state_files::kAbout, size());
+    pictures_.Prepare(DataFolder(), state_files::kAbout, size());
     PlaceControl(title_, layout(), "BUTTONINFO", "ABOUT_TITLE");
     PlaceControl(description_, layout(), "BUTTONINFO", "ABOUT_TEXT");
     PlaceControl(copyright_, layout(), "BUTTONINFO", "ABOUT_COPYRIGHT");
@@ -71,7 +71,7 @@ void CAboutDlg::placeControls() {
     PlaceImageButton(button(kHelp), layout(), "BUTTONINFO", "CONTROL_HELP", pictures_);
     // The hyperlink shows the program's home address, the one the main window's link opens.
     const QString home = QString::fromStdString(ReadSkinLink(
-        CIniFile(ProgramFolder() / kMainLayout), SkinLink::Home));
+        CIniFile(DataFolder() / kMainLayout), SkinLink::Home));
     link_->SetURL(home);
     link_->setText(home);
 }

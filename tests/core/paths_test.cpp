@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+
+#include "support/temp_folder.h"
+
 namespace keyvane {
 namespace {
 
@@ -22,6 +26,19 @@ TEST(Paths, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
     setenv("KEYVANE_PROGRAM_DIR", "/opt/kv", 1);
     EXPECT_EQ(ProgramFolder(), "/opt/kv");
     unsetenv("KEYVANE_PROGRAM_DIR");
+}
+
+// The build tree keeps the data beside the programs; an installation in share/keyvane beside
+// lib/keyvane.
+TEST(Paths, DataFolderIsBesideTheProgramsOrTheInstalledShareFolder) {
+    test::TempFolder temp;
+    test::ScopedEnv program{"KEYVANE_PROGRAM_DIR", (temp / "usr/lib/keyvane").string()};
+    std::filesystem::create_directories(temp / "usr/lib/keyvane");
+    EXPECT_EQ(DataFolder(), temp / "usr/lib/keyvane") << "nothing installed: the program folder";
+    std::filesystem::create_directories(temp / "usr/share/keyvane");
+    EXPECT_EQ(DataFolder(), temp / "usr/share/keyvane");
+    std::ofstream(temp / "usr/lib/keyvane/Lang0409.ini") << "[Text]\n";
+    EXPECT_EQ(DataFolder(), temp / "usr/lib/keyvane") << "language files beside the programs: a build tree";
 }
 
 }  // namespace
