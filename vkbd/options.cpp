@@ -93,7 +93,7 @@ std::string UsageText() {
            "        dump                   print the keyboard's memory (the state file's JSON)\n"
            "        fault lose N           lose the next N answers\n"
            "        fault wrong-command N  give the next N answers a wrong command byte\n"
-           "        fault busy 0xFF|0xFE N answer the next N commands busy, without carrying them out\n"
+           "        fault busy 0xFF|0xFE N  answer the next N commands busy, without carrying them out\n"
            "        fault latency MS       delay every answer by MS milliseconds\n"
            "        fault corrupt-write N  store the first byte of the next N writes of data inverted,\n"
            "                               answering them as usual\n"

@@ -24,10 +24,13 @@ constexpr const char* kUsage =
     "      --version  print the version and exit\n"
     "\n"
     "Files:\n"
-    "  $XDG_CONFIG_HOME/Pellmark       settings (default ~/.config/Pellmark)\n"
-    "  $XDG_DATA_HOME/Pellmark         profile cache, earlier configurations in history/\n"
-    "                                  (default ~/.local/share/Pellmark)\n"
-    "  $XDG_DATA_HOME/Pellmark/Package the folder for the keyboard's firmware updater\n"
+    "  $XDG_CONFIG_HOME/Pellmark          settings (default ~/.config/Pellmark)\n"
+    "  $XDG_DATA_HOME/Pellmark            profile cache and earlier configurations\n"
+    "                                     (default ~/.local/share/Pellmark)\n"
+    "  $XDG_DATA_HOME/Pellmark/Package    where to put the keyboard's firmware updater;\n"
+    "                                     the update dialog looks there first, then in\n"
+    "                                     the program folder's Package folder\n"
+    "                                     (/usr/lib/keyvane/Package when installed)\n"
     "\n"
     "keyvane-ctl does the same from the command line; keyvane-vkbd runs a virtual keyboard.\n";
 
