@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -41,11 +42,18 @@ fs::path ProgramFolder() {
 
 fs::path DataFolder() {
     const fs::path program = ProgramFolder();
+    // Every language lookup asks for it: found once for each program folder (tests change it).
+    static std::mutex lock;
+    static fs::path foundFor, found;
+    std::lock_guard guard(lock);
+    if (program == foundFor) return found;
     std::error_code ec;
-    if (fs::exists(program / "Lang0409.ini", ec)) return program;
     // packaging/CMakeLists.txt installs the programs into lib/keyvane, the data into share/keyvane.
-    fs::path installed = (program / ".." / ".." / "share" / "keyvane").lexically_normal();
-    return fs::is_directory(installed, ec) ? installed : program;
+    const fs::path installed = (program / ".." / ".." / "share" / "keyvane").lexically_normal();
+    const bool besidePrograms = fs::exists(program / "Lang0409.ini", ec) || !fs::is_directory(installed, ec);
+    foundFor = program;
+    found = besidePrograms ? program : installed;
+    return found;
 }
 
 fs::path UserDataFolder() {

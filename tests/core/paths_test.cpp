@@ -31,14 +31,19 @@ TEST(Paths, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
 // The build tree keeps the data beside the programs; an installation in share/keyvane beside
 // lib/keyvane.
 TEST(Paths, DataFolderIsBesideTheProgramsOrTheInstalledShareFolder) {
+    namespace fs = std::filesystem;
     test::TempFolder temp;
-    test::ScopedEnv program{"KEYVANE_PROGRAM_DIR", (temp / "usr/lib/keyvane").string()};
-    std::filesystem::create_directories(temp / "usr/lib/keyvane");
-    EXPECT_EQ(DataFolder(), temp / "usr/lib/keyvane") << "nothing installed: the program folder";
-    std::filesystem::create_directories(temp / "usr/share/keyvane");
-    EXPECT_EQ(DataFolder(), temp / "usr/share/keyvane");
-    std::ofstream(temp / "usr/lib/keyvane/Lang0409.ini") << "[Text]\n";
-    EXPECT_EQ(DataFolder(), temp / "usr/lib/keyvane") << "language files beside the programs: a build tree";
+    auto dataFolderOf = [&](const std::string& root, bool installedData, bool languageBesidePrograms) {
+        fs::create_directories(temp / root / "usr/lib/keyvane");
+        if (installedData) fs::create_directories(temp / root / "usr/share/keyvane");
+        if (languageBesidePrograms) std::ofstream(temp / root / "usr/lib/keyvane/Lang0409.ini") << "[Text]\n";
+        test::ScopedEnv program{"KEYVANE_PROGRAM_DIR", (temp / root / "usr/lib/keyvane").string()};
+        return DataFolder();
+    };
+    EXPECT_EQ(dataFolderOf("installed", true, false), temp / "installed/usr/share/keyvane");
+    EXPECT_EQ(dataFolderOf("nothing", false, false), temp / "nothing/usr/lib/keyvane") << "the program folder";
+    EXPECT_EQ(dataFolderOf("build", true, true), temp / "build/usr/lib/keyvane")
+        << "language files beside the programs: a build tree";
 }
 
 }  // namespace
