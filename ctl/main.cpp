@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl_command.h"
+#include "platform/program_version.h"
 #include "stderr_ui.h"
 
 namespace keyvane::ctl {
@@ -29,6 +30,10 @@ void PrintHelp(std::FILE* out) {
             line.resize(std::max<size_t>(line.size() + 2, 28), ' ');
             std::fprintf(out, "%s%.*s\n", line.c_str(), static_cast<int>(c.summary.size()), c.summary.data());
         }
+    std::fputs("\noptions:\n  -h, --help                print this help and exit\n"
+               "      --version             print the version and exit\n"
+               "\nkeyvane-ctl help COMMAND (or COMMAND --help) tells more of one command.\n",
+               out);
 }
 
 bool AsksForHelp(Arguments args) {
@@ -80,6 +85,10 @@ int main(int argc, char** argv) {
         const Command* command = FindCommand(args[1]);
         if (!command) return Fail(kExitUsage, "unknown command \"" + std::string(args[1]) + "\" (see keyvane-ctl help)");
         PrintCommandHelp(*command);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::printf("keyvane-ctl %s\n", keyvane::ProgramVersion());
         return kExitOk;
     }
     if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {

@@ -13,6 +13,7 @@
 #include "firmware/state_file.h"
 #include "keyboard_server.h"
 #include "options.h"
+#include "platform/program_version.h"
 #include "unix_socket.h"
 #include "usbgate/private_folder.h"
 #include "usbgate/virtual_wire.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     if (!options) return Fail(error + "\n" + UsageText());
     if (options->help) {
         std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("keyvane-vkbd %s\n", keyvane::ProgramVersion());
         return 0;
     }
     if (options->control) return RunControl(*options);

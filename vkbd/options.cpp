@@ -36,6 +36,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             options.help = true;
             return options;
         }
+        if (argument == "--version") {
+            options.version = true;
+            return options;
+        }
         if (argument == "ctl") {
             options.control = true;
             options.controlWords.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -89,13 +93,14 @@ std::string UsageText() {
            "        dump                   print the keyboard's memory (the state file's JSON)\n"
            "        fault lose N           lose the next N answers\n"
            "        fault wrong-command N  give the next N answers a wrong command byte\n"
-           "        fault busy 0xFF|0xFE N answer the next N commands busy, without carrying them out\n"
+           "        fault busy 0xFF|0xFE N  answer the next N commands busy, without carrying them out\n"
            "        fault latency MS       delay every answer by MS milliseconds\n"
            "        fault corrupt-write N  store the first byte of the next N writes of data inverted,\n"
            "                               answering them as usual\n"
            "        fault unplug-after N   unplug after N more reports\n"
            "        fault clear            remove every fault\n"
-           "  keyvane-vkbd --help\n";
+           "  keyvane-vkbd --help | --version\n"
+           "      Prints this help or the version.\n";
 }
 
 }  // namespace keyvane::vkbd

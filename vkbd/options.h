@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path stateFile;  // <folder>/<name>.json unless given
     std::filesystem::path traceFile;  // empty: no trace
     bool help = false;
+    bool version = false;  // --version: print the version and exit
     bool control = false;  // "ctl": drive a running keyboard
     std::vector<std::string> controlWords;
 };

@@ -44,7 +44,7 @@
 namespace keyvane {
 
 CKeyvaneDlg::CKeyvaneDlg()
-    : CBaseDialog(102, nullptr, ProgramFolder() / kMainLayout, (ProgramFolder() / kMainLayout).parent_path()),
+    : CBaseDialog(102, nullptr, DataFolder() / kMainLayout, (DataFolder() / kMainLayout).parent_path()),
       bridge_(std::make_unique<QtUiBridge>(this)) {
     // No taskbar button until Open gives it one.
     setWindowFlag(Qt::Tool, true);
@@ -188,7 +188,7 @@ void CKeyvaneDlg::buildScreen() {
     screenBuilt_ = true;
     // The buttons' state pictures are decoded when the window is first shown or painted: the
     // program mostly starts hidden in the tray.
-    mainPictures_.Prepare(ProgramFolder(), state_files::kMain, size());
+    mainPictures_.Prepare(DataFolder(), state_files::kMain, size());
     for (const KeyButton& key : KeyButtonMap) addButton(key.controlId, KeySkinKey(SlotFromCode(key.code)));
     for (size_t n = 0; n < GButtonControlIds.size(); ++n)
         addButton(GButtonControlIds[n], GButtonSkinKey(static_cast<int>(n) + 1));
@@ -326,7 +326,7 @@ void CKeyvaneDlg::showGBank(int bank) {
 
 void CKeyvaneDlg::onHelp() {
     OpenExternal(QUrl::fromLocalFile(
-        QString::fromStdString(HelpPagePath(ProgramFolder(), CurrentLanguageId()).string())));
+        QString::fromStdString(HelpPagePath(DataFolder(), CurrentLanguageId()).string())));
 }
 
 void CKeyvaneDlg::completeStartup() {

@@ -7,7 +7,7 @@
 namespace keyvane {
 
 QIcon ProgramIcon(int number) {
-    const auto path = ProgramFolder() / "Icons" / ("icon" + std::to_string(number) + ".png");
+    const auto path = DataFolder() / "Icons" / ("icon" + std::to_string(number) + ".png");
     return QIcon(QString::fromStdString(path.string()));
 }
 

@@ -29,7 +29,7 @@ std::string Lookup(std::string_view section, std::string_view key, int index) {
 std::filesystem::path LanguageFilePath(uint32_t id) {
     char name[32];
     std::snprintf(name, sizeof name, "Lang%04X.ini", static_cast<unsigned>(id));
-    return ProgramFolder() / name;
+    return DataFolder() / name;
 }
 
 std::string LangText(std::string_view key, int index) {

@@ -114,7 +114,11 @@ KeyboardAccess InspectKeyboardAccess() {
     for (const char* folder : {"etc/udev/rules.d", "run/udev/rules.d", "usr/lib/udev/rules.d", "lib/udev/rules.d",
                                "usr/local/lib/udev/rules.d"}) {
         const fs::path rule = root / folder / kUdevRuleName;
-        if (fs::exists(rule, ec)) access.rules.push_back(rule);
+        if (!fs::exists(rule, ec)) continue;
+        // Where /lib is a link to /usr/lib (Debian 12) two folders show one file: list it once.
+        const bool known = std::any_of(access.rules.begin(), access.rules.end(),
+                                       [&](const fs::path& seen) { return fs::equivalent(seen, rule, ec); });
+        if (!known) access.rules.push_back(rule);
     }
 
     if (const char* list = std::getenv("USBGATE_BACKENDS"); list && *list) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -37,6 +38,22 @@ fs::path ProgramFolder() {
         return fs::current_path(ec);
     }
     return folder;
+}
+
+fs::path DataFolder() {
+    const fs::path program = ProgramFolder();
+    // Every language lookup asks for it: found once for each program folder (tests change it).
+    static std::mutex lock;
+    static fs::path foundFor, found;
+    std::lock_guard guard(lock);
+    if (program == foundFor) return found;
+    std::error_code ec;
+    // packaging/CMakeLists.txt installs the programs into lib/keyvane, the data into share/keyvane.
+    const fs::path installed = (program / ".." / ".." / "share" / "keyvane").lexically_normal();
+    const bool besidePrograms = fs::exists(program / "Lang0409.ini", ec) || !fs::is_directory(installed, ec);
+    foundFor = program;
+    found = besidePrograms ? program : installed;
+    return found;
 }
 
 fs::path UserDataFolder() {

@@ -8,12 +8,14 @@
 #include "controls/skin_placement.h"
 #include "model/lang_text.h"
 #include "model/skin_layout.h"
+#include "model/text_format.h"
 #include "platform/paths.h"
+#include "platform/program_version.h"
 
 namespace keyvane {
 
 CAboutDlg::CAboutDlg(QWidget* parent, std::function<void()> onHelp)
-    : CBaseDialog(100, parent, ProgramFolder() / kAboutLayout, (ProgramFolder() / kAboutLayout).parent_path()),
+    : CBaseDialog(100, parent, DataFolder() / kAboutLayout, (DataFolder() / kAboutLayout).parent_path()),
       title_(new ColorStatic(this, kTitle)),
       description_(new ColorStatic(this, kDescription)),
       copyright_(new ColorStatic(this, kCopyright)),
@@ -60,7 +62,7 @@ bool CAboutDlg::OnInitDialog() {
 void CAboutDlg::placeControls() {
     if (placed_) return;
     placed_ = true;
-    pictures_.Prepare(ProgramFolder(), state_files::kAbout, size());
+    pictures_.Prepare(DataFolder(), state_files::kAbout, size());
     PlaceControl(title_, layout(), "BUTTONINFO", "ABOUT_TITLE");
     PlaceControl(description_, layout(), "BUTTONINFO", "ABOUT_TEXT");
     PlaceControl(copyright_, layout(), "BUTTONINFO", "ABOUT_COPYRIGHT");
@@ -69,7 +71,7 @@ void CAboutDlg::placeControls() {
     PlaceImageButton(button(kHelp), layout(), "BUTTONINFO", "CONTROL_HELP", pictures_);
     // The hyperlink shows the program's home address, the one the main window's link opens.
     const QString home = QString::fromStdString(ReadSkinLink(
-        CIniFile(ProgramFolder() / kMainLayout), SkinLink::Home));
+        CIniFile(DataFolder() / kMainLayout), SkinLink::Home));
     link_->SetURL(home);
     link_->setText(home);
 }
@@ -79,7 +81,10 @@ void CAboutDlg::applyLanguage(int index) {
     setWindowTitle(text("LANG_ABOUT_TITLE"));
     title_->setText(text("LANG_ABOUT_TITLE"));
     description_->setText(text("GUANYU_JIESHAO"));
-    copyright_->setText(text("GUANYU_BANQUAN"));
+    // The version above the copyright: the one --version prints and the package carries.
+    copyright_->setText(
+        QString::fromStdString(FormatTextWithString(LangText("ABOUT_VERSION", index), ProgramVersion())) + "\n" +
+        text("GUANYU_BANQUAN"));
     button(kOk)->setText(text("LANG_ABOUT_OK"));
     button(kHelp)->setText(text("ABOUT_HELP"));
 }

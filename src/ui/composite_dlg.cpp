@@ -72,7 +72,7 @@ PlaceRect RectOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width
 }  // namespace
 
 Keyvane_DlgComposite::Keyvane_DlgComposite(QWidget* owner)
-    : CBaseDialog(134, owner, ProgramFolder() / kCompositeLayout, (ProgramFolder() / kCompositeLayout).parent_path()),
+    : CBaseDialog(134, owner, DataFolder() / kCompositeLayout, (DataFolder() / kCompositeLayout).parent_path()),
       owner_(owner) {
     // Beside the main window, not above every other window. It blocks the main window only: the
     // tray menu stays usable (a profile chosen there is refused while the dialog is open, and
@@ -154,11 +154,11 @@ void Keyvane_DlgComposite::buildControls() {
     // A page's pictures are decoded when the page is first shown (most openings show one page)
     // and kept: the dialog is opened once for every key a user changes.
     const QSize client = size();
-    keyImages_.Prepare(ProgramFolder(), state_files::kCompositeKey, client, true);
-    macroImages_.Prepare(ProgramFolder(), state_files::kCompositeMacro, client, true);
-    recordingImages_.Prepare(ProgramFolder(), state_files::kCompositeMacro2, client, true);
-    mediaImages_.Prepare(ProgramFolder(), state_files::kCompositeMedia, client, true);
-    functionImages_.Prepare(ProgramFolder(), state_files::kCompositeFunction, client, true);
+    keyImages_.Prepare(DataFolder(), state_files::kCompositeKey, client, true);
+    macroImages_.Prepare(DataFolder(), state_files::kCompositeMacro, client, true);
+    recordingImages_.Prepare(DataFolder(), state_files::kCompositeMacro2, client, true);
+    mediaImages_.Prepare(DataFolder(), state_files::kCompositeMedia, client, true);
+    functionImages_.Prepare(DataFolder(), state_files::kCompositeFunction, client, true);
 }
 
 SkinImageSet& Keyvane_DlgComposite::pageImages() {

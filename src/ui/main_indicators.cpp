@@ -23,7 +23,7 @@ MainIndicators::MainIndicators(CBaseDialog* window, const SkinImageSet& mainPict
         if (!window_->Control(id)) place(id, QStringLiteral("KEY_D%1").arg(id - kFirstD + 1).toLatin1().constData());
     }
 
-    arrows_.Prepare(ProgramFolder(), state_files::kArrow, window_->size());
+    arrows_.Prepare(DataFolder(), state_files::kArrow, window_->size());
     static constexpr std::pair<int, const char*> arrows[] = {{kLeftArrow, "LEFT_ARROW"}, {kRightArrow, "RIGHT_ARROW"}};
     for (const auto& [id, key] : arrows) {
         auto* b = new CPngButton(window_, id);

@@ -38,7 +38,7 @@ constexpr int kLastDButton = 1021;
 void CKeyvaneDlg::buildKeyControls() {
     // Key and G buttons show an assignment with the pressed picture; in colour selection they
     // show the colour pair.
-    colourPictures_.Prepare(ProgramFolder(), state_files::kColourPair, size());
+    colourPictures_.Prepare(DataFolder(), state_files::kColourPair, size());
     keys_ = std::make_unique<KeyButtonView>([this](int id) { return button(id); }, colourPictures_.slot(0),
                                             colourPictures_.slot(1));
     auto showAssignedPressed = [this](int id) {
@@ -66,7 +66,7 @@ void CKeyvaneDlg::buildKeyControls() {
         connect(button(1135 + k), &QAbstractButton::clicked, this, [this, k] { OnProfileButton(k); });
     connect(button(kProfileName), &QAbstractButton::clicked, this, [this] { OpenProfileManager(); });
 
-    busy_ = new BusyIndicator(this, (ProgramFolder() / kMainLayout).parent_path(),
+    busy_ = new BusyIndicator(this, (DataFolder() / kMainLayout).parent_path(),
                               [this] { startHubTimer(TIMER_BUSY_ANIMATION, 50); },
                               [this] { stopHubTimer(TIMER_BUSY_ANIMATION); });
     PlaceControl(busy_, layout(), "BUTTONINFO", "CONTROL_JDTStatic");

@@ -60,7 +60,7 @@ QString PathText(const fs::path& path) { return QFile::decodeName(QByteArray::fr
 }  // namespace
 
 CKeyvane_DlgProfile::CKeyvane_DlgProfile(QWidget* parent, Hooks hooks)
-    : CBaseDialog(131, parent, ProgramFolder() / kProfileLayout, (ProgramFolder() / kProfileLayout).parent_path()),
+    : CBaseDialog(131, parent, DataFolder() / kProfileLayout, (DataFolder() / kProfileLayout).parent_path()),
       hooks_(std::move(hooks)),
       list_(new CReportCtrl(this, kList)),
       title_(new ColorStatic(this)),
@@ -114,7 +114,7 @@ CPngButton* CKeyvane_DlgProfile::button(int id) const { return qobject_cast<CPng
 int CKeyvane_DlgProfile::Open() { return exec(); }
 
 void CKeyvane_DlgProfile::placeControls() {
-    pictures_.Prepare(ProgramFolder(), state_files::kProfile, size());
+    pictures_.Prepare(DataFolder(), state_files::kProfile, size());
     PlaceControl(title_, layout(), "BUTTONINFO", "PROFILE_TITLE");
     for (const SkinButton& b : kButtons) PlaceImageButton(button(b.id), layout(), "BUTTONINFO", b.skinKey, pictures_);
     PlaceControl(list_, layout(), "BUTTONINFO", "PROGRAM_LIST");

@@ -19,6 +19,7 @@
 #include "model/working_config.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
+#include "platform/updater_folder.h"
 #include "ui/backup_files.h"
 
 namespace keyvane {
@@ -42,14 +43,15 @@ QString ChooseUpdater(QWidget* parent, const QString& startFolder) {
     return dialog.selectedFiles().first();
 }
 
-std::filesystem::path PackageFolder() { return ProgramFolder() / "Package"; }
+// The user's own Package folder, or the one installed for every user (platform/updater_folder.h).
+std::filesystem::path PackageFolder() { return UpdaterFolder(); }
 
 }  // namespace
 
 void CKeyvane_DlgUpdate::SetUpdaterChooser(UpdaterChooser chooser) { Chooser() = std::move(chooser); }
 
 CKeyvane_DlgUpdate::CKeyvane_DlgUpdate(QWidget* parent)
-    : CBaseDialog(149, parent, ProgramFolder() / kUpdateLayout, (ProgramFolder() / kUpdateLayout).parent_path()),
+    : CBaseDialog(149, parent, DataFolder() / kUpdateLayout, (DataFolder() / kUpdateLayout).parent_path()),
       title_(new ColorStatic(this, kTitle)),
       status_(new ColorStatic(this, kStatus)),
       combo_(new QComboBox(this)) {
@@ -102,7 +104,7 @@ bool CKeyvane_DlgUpdate::OnInitDialog() {
 void CKeyvane_DlgUpdate::placeControls() {
     // Every button has the normal picture for its normal state and the hover picture for all
     // the others.
-    pictures_.Prepare(ProgramFolder(), state_files::kUpdate, size());
+    pictures_.Prepare(DataFolder(), state_files::kUpdate, size());
     const QPixmap* normal = pictures_.slot(kSlotNormal);
     const QPixmap* hover = pictures_.slot(kSlotHover);
     PlaceControl(title_, layout(), "BUTTONINFO", "UPDATE_TITLE");

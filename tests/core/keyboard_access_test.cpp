@@ -69,6 +69,13 @@ TEST_F(KeyboardAccessTest, NodesThatCannotBeOpenedAskForTheRule) {
     Rule();
     access = InspectKeyboardAccess();
     ASSERT_EQ(access.rules.size(), 1u);
+    // Where /lib links to /usr/lib the one rule is listed once; a copy elsewhere is a rule of its own.
+    fs::create_directory_symlink("usr/lib", root_ / "lib");
+    EXPECT_EQ(InspectKeyboardAccess().rules, std::vector<fs::path>{root_ / "usr/lib/udev/rules.d" / kUdevRuleName});
+    fs::create_directories(root_ / "etc/udev/rules.d");
+    fs::copy_file(root_ / "usr/lib/udev/rules.d" / kUdevRuleName, root_ / "etc/udev/rules.d" / kUdevRuleName);
+    EXPECT_EQ(InspectKeyboardAccess().rules.size(), 2u);
+    fs::remove(root_ / "etc/udev/rules.d" / kUdevRuleName);
     EXPECT_EQ(access.fixCommand(), "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw");
 
     // One node that opens is enough: the keyboard is reachable.

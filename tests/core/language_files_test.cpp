@@ -80,6 +80,7 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "LANGUAGE_NAME_0409", Use::Label},
     {Section::Text, "LANGUAGE_NAME_0415", Use::Label},
     {Section::Text, "ABOUT_HELP", Use::Prose},
+    {Section::Text, "ABOUT_VERSION", Use::StringFormat},
     // Key assignment captions and the keyboard functions
     {Section::Text, "KEY_PROMPT_SET", Use::Prose},
     {Section::Text, "KEY_PROMPT_SINGLE", Use::Prose},

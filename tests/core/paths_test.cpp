@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+
+#include "support/temp_folder.h"
+
 namespace keyvane {
 namespace {
 
@@ -22,6 +26,24 @@ TEST(Paths, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
     setenv("KEYVANE_PROGRAM_DIR", "/opt/kv", 1);
     EXPECT_EQ(ProgramFolder(), "/opt/kv");
     unsetenv("KEYVANE_PROGRAM_DIR");
+}
+
+// The build tree keeps the data beside the programs; an installation in share/keyvane beside
+// lib/keyvane.
+TEST(Paths, DataFolderIsBesideTheProgramsOrTheInstalledShareFolder) {
+    namespace fs = std::filesystem;
+    test::TempFolder temp;
+    auto dataFolderOf = [&](const std::string& root, bool installedData, bool languageBesidePrograms) {
+        fs::create_directories(temp / root / "usr/lib/keyvane");
+        if (installedData) fs::create_directories(temp / root / "usr/share/keyvane");
+        if (languageBesidePrograms) std::ofstream(temp / root / "usr/lib/keyvane/Lang0409.ini") << "[Text]\n";
+        test::ScopedEnv program{"KEYVANE_PROGRAM_DIR", (temp / root / "usr/lib/keyvane").string()};
+        return DataFolder();
+    };
+    EXPECT_EQ(dataFolderOf("installed", true, false), temp / "installed/usr/share/keyvane");
+    EXPECT_EQ(dataFolderOf("nothing", false, false), temp / "nothing/usr/lib/keyvane") << "the program folder";
+    EXPECT_EQ(dataFolderOf("build", true, true), temp / "build/usr/lib/keyvane")
+        << "language files beside the programs: a build tree";
 }
 
 }  // namespace

@@ -99,10 +99,12 @@ TEST_F(CtlTest, RefusedInputChangesNoFile) {
 TEST_F(CtlTest, EveryCommandHasHelp) {
     const CtlRun list = Ctl({"help"});
     ASSERT_EQ(list.exitCode, 0);
+    // The commands' lines, up to the options that follow them.
+    const std::string commands = list.out.substr(0, list.out.find("\n\n", list.out.find("commands:")));
     std::vector<std::string> names;
-    for (size_t pos = 0; (pos = list.out.find("\n  ", pos)) != std::string::npos;) {
+    for (size_t pos = 0; (pos = commands.find("\n  ", pos)) != std::string::npos;) {
         pos += 3;
-        names.push_back(list.out.substr(pos, list.out.find(' ', pos) - pos));
+        names.push_back(commands.substr(pos, commands.find(' ', pos) - pos));
     }
     for (const char* expected : {"new", "show", "read", "write", "history", "doctor", "export", "import", "set"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;

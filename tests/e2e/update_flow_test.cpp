@@ -52,7 +52,8 @@ TEST_F(UpdateFlow, UpdateFromOutsideThenAnUpdateAgainstTheVirtualKeyboard) {
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(mark); })) << "the updater did not run";
     std::string ran;
     std::getline(std::ifstream(mark), ran);
-    EXPECT_EQ(ran, "0 " + kProgramDir + "/Package") << "no arguments, run in the Package folder";
+    EXPECT_EQ(ran, "0 " + (root / "data/Pellmark/Package").string())
+        << "no arguments, run in the user's own Package folder";
     EXPECT_TRUE(waitForLog("update closed")) << log();
     EXPECT_TRUE(WaitUntil([&] { return !windowNamed(title); }));
     EXPECT_TRUE(waitForLog("tray 128")) << "the keyboard is gone for Keyvane too: " << log();

@@ -6,6 +6,7 @@
 #include "model/lang_text.h"
 #include "model/skin_layout.h"
 #include "platform/paths.h"
+#include "platform/program_version.h"
 #include "ui/about_dlg.h"
 
 namespace keyvane::test {
@@ -33,14 +34,16 @@ TEST_F(MainWindowTest, AboutIsOneSkinnedDialogInTheLanguageInForce) {
     EXPECT_EQ(dlg->findChildren<CAboutDlg*>().size(), 1);
 
     const std::pair<int, const char*> texts[] = {
-        {CAboutDlg::kDescription, "GUANYU_JIESHAO"}, {CAboutDlg::kCopyright, "GUANYU_BANQUAN"},
-        {CAboutDlg::kOk, "LANG_ABOUT_OK"}, {CAboutDlg::kHelp, "ABOUT_HELP"}};
+        {CAboutDlg::kDescription, "GUANYU_JIESHAO"}, {CAboutDlg::kOk, "LANG_ABOUT_OK"}, {CAboutDlg::kHelp, "ABOUT_HELP"}};
     for (const auto& [id, key] : texts) {
         ASSERT_NE(about->Control(id), nullptr) << id;
         EXPECT_TRUE(about->Control(id)->isVisible()) << id;
         EXPECT_EQ(TextOf(about->Control(id)), LangText(key, 1)) << key;
     }
     EXPECT_EQ(about->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 1));
+    EXPECT_EQ(TextOf(about->Control(CAboutDlg::kCopyright)),
+              "Wersja " + std::string(ProgramVersion()) + "\n" + LangText("GUANYU_BANQUAN", 1))
+        << "the version the programs print, above the copyright";
     EXPECT_EQ(about->link()->url().toStdString(),
               ReadSkinLink(CIniFile(ProgramFolder() / kMainLayout), SkinLink::Home));
 

@@ -17,6 +17,7 @@
 #include "model/profile_store.h"
 #include "model/update_messages.h"
 #include "platform/paths.h"
+#include "platform/updater_folder.h"
 #include "ui/backup_files.h"
 #include "ui/update_dlg.h"
 
@@ -93,7 +94,7 @@ TEST_F(UpdateDialogTest, UpdateSendsTheKeyboardToBootModeStartsTheUpdaterAndClos
     chosen = QString::fromStdString(updaterScript().string());
     clickIn(update, CKeyvane_DlgUpdate::kOpen);
     ASSERT_EQ(chooserFolders.size(), 1u);
-    EXPECT_EQ(fs::path(chooserFolders[0]), ProgramFolder() / "Package") << "starts beside the program";
+    EXPECT_EQ(fs::path(chooserFolders[0]), UserPackageFolder()) << "starts in the user's own Package folder";
     EXPECT_EQ(statusText(update), chosen.toStdString());
 
     keyboard.clearReceived();
@@ -104,7 +105,7 @@ TEST_F(UpdateDialogTest, UpdateSendsTheKeyboardToBootModeStartsTheUpdaterAndClos
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(mark); }));
     std::string ran;
     std::getline(std::ifstream(mark), ran);
-    EXPECT_EQ(ran, "0 " + (ProgramFolder() / "Package").string()) << "no arguments, run in the Package folder";
+    EXPECT_EQ(ran, "0 " + UserPackageFolder().string()) << "no arguments, run in the Package folder";
     EXPECT_FALSE(update->isVisible());
     EXPECT_TRUE(UpdaterPath().empty());
 

@@ -1,0 +1,21 @@
+# Run by cpack before it packs the staged files: strips the programs and the library as Debian's
+# own packaging does (debug symbols and the .comment and .note sections go; build ids stay).
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*/lib/keyvane/*")
+foreach(file ${files})
+  if(IS_SYMLINK ${file})
+    continue()
+  endif()
+  file(READ ${file} magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  set(how --strip-all)
+  if(file MATCHES "\\.so$")
+    set(how --strip-unneeded)
+  endif()
+  execute_process(COMMAND strip ${how} --remove-section=.comment --remove-section=.note ${file}
+    RESULT_VARIABLE stripped)
+  if(NOT stripped EQUAL 0)
+    message(FATAL_ERROR "strip failed on ${file}")
+  endif()
+endforeach()
