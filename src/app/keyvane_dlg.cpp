@@ -225,13 +225,15 @@ void CKeyvaneDlg::buildScreen() {
     indicators_ = new MainIndicators(this, mainPictures_);
     buildKeyControls();
 
-    // The web links: each opens its address from the skin, which is also its tooltip.
+    // The web links: each opens its address from the skin, which is also its tooltip; a link
+    // whose skin names no address is not shown, as it would lead nowhere.
     static constexpr std::tuple<int, const char*, SkinLink> links[] = {
         {1121, "VORLIK_LINK", SkinLink::Home}, {1209, "FACEBOOK_LINK", SkinLink::Community},
         {1210, "TWITTER_LINK", SkinLink::News}};
     for (const auto& [id, skinKey, which] : links) {
         const QString address = QString::fromStdString(ReadSkinLink(layout(), which));
         CPngButton* b = addButton(id, skinKey);
+        b->setVisible(!address.isEmpty());
         b->SetToolTipText(address);
         connect(b, &QAbstractButton::clicked, this, [address] { OpenExternal(QUrl(address)); });
     }

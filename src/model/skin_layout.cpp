@@ -91,17 +91,11 @@ bool IsWebAddress(std::string_view address) {
 }
 
 std::string ReadSkinLink(const CIniFile& layout, SkinLink link) {
-    struct Entry {
-        std::string_view key;
-        std::string_view fallback;
-    };
-    static constexpr Entry kEntries[] = {{"Link", "https://keyvane.example.org/"},
-                                         {"Facebook_Link", "https://keyvane.example.org/community"},
-                                         {"Twitter_Link", "https://keyvane.example.org/news"}};
-    const Entry& entry = kEntries[static_cast<int>(link)];
-    const std::optional<std::string> value = layout.Read("SCREEN", entry.key, entry.fallback);
+    // Keyvane has no web pages of its own: a link shows only where a skin names a real address.
+    static constexpr std::string_view kKeys[] = {"Link", "Facebook_Link", "Twitter_Link"};
+    const std::optional<std::string> value = layout.Read("SCREEN", kKeys[static_cast<int>(link)], "");
     if (value && IsWebAddress(*value)) return *value;
-    return std::string(entry.fallback);
+    return {};
 }
 
 std::string SliderBitmapName(int n) {

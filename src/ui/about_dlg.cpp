@@ -74,6 +74,7 @@ void CAboutDlg::placeControls() {
         CIniFile(DataFolder() / kMainLayout), SkinLink::Home));
     link_->SetURL(home);
     link_->setText(home);
+    link_->setVisible(!home.isEmpty());
 }
 
 void CAboutDlg::applyLanguage(int index) {

@@ -78,9 +78,10 @@ TEST(SkinLayoutTest, TakesOnlyWebAddressesAsLinks) {
                            "Twitter_Link=http://x y\n";
     const CIniFile layout(file);
     EXPECT_EQ(ReadSkinLink(layout, SkinLink::Home), "https://example.net/a?b=c");
-    EXPECT_EQ(ReadSkinLink(layout, SkinLink::Community), "https://keyvane.example.org/community");
-    EXPECT_EQ(ReadSkinLink(layout, SkinLink::News), "https://keyvane.example.org/news");
-    EXPECT_EQ(ReadSkinLink(CIniFile(folder / "absent.ini"), SkinLink::Home), "https://keyvane.example.org/");
+    // No address, or none that is a web address: no link at all, rather than one to nowhere.
+    EXPECT_EQ(ReadSkinLink(layout, SkinLink::Community), "");
+    EXPECT_EQ(ReadSkinLink(layout, SkinLink::News), "");
+    EXPECT_EQ(ReadSkinLink(CIniFile(folder / "absent.ini"), SkinLink::Home), "");
     EXPECT_TRUE(IsWebAddress("HTTP://Example.org"));
     EXPECT_FALSE(IsWebAddress("https://"));
     EXPECT_FALSE(IsWebAddress("javascript:alert(1)"));

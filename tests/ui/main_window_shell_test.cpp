@@ -149,6 +149,9 @@ TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
         {1121, SkinLink::Home}, {1209, SkinLink::Community}, {1210, SkinLink::News}};
     for (const auto& [id, which] : links) {
         const QString address = QString::fromStdString(ReadSkinLink(layout, which));
+        // The shipped skin names no web pages: those links are not shown.
+        EXPECT_EQ(dlg->Control(id)->isVisibleTo(dlg.get()), !address.isEmpty()) << id;
+        if (address.isEmpty()) continue;
         EXPECT_EQ(dlg->Control(id)->toolTip(), address) << id;
         opened.clear();
         click(id);

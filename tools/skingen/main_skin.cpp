@@ -296,10 +296,7 @@ bool GenerateMainSkin(const QString& skins) {
                        "Placements are x,y,w,h in client pixels; a button shows the w x h region\n"
                        "of its state picture whose top-left corner is (x - 1, y - 1)."),
         {{QStringLiteral("Main"), QStringLiteral("Main_bg.jpg")},
-         {QStringLiteral("Mask"), QStringLiteral("Main_mask.bmp")},
-         {QStringLiteral("Link"), QStringLiteral("https://keyvane.example.org/")},
-         {QStringLiteral("Facebook_Link"), QStringLiteral("https://keyvane.example.org/community")},
-         {QStringLiteral("Twitter_Link"), QStringLiteral("https://keyvane.example.org/news")}});
+         {QStringLiteral("Mask"), QStringLiteral("Main_mask.bmp")}});
     ok = SavePicture(s.background(), dir.filePath(QStringLiteral("Main_bg.jpg"))) && ok;
     ok = SavePicture(s.shape(), dir.filePath(QStringLiteral("Main_mask.bmp"))) && ok;
     const std::pair<const char*, Look> states[] = {
