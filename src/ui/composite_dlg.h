@@ -79,6 +79,7 @@ class Keyvane_DlgComposite : public CBaseDialog {
     std::unique_ptr<CompositeListPage> mediaPage_;
     std::unique_ptr<CompositeListPage> functionPage_;
     QLabel* heading_ = nullptr;
+    QLabel* storeNote_ = nullptr;  // says when the keyboard cannot store the key
     SkinImageSet keyImages_, macroImages_, recordingImages_, mediaImages_, functionImages_;
 };
 

@@ -169,6 +169,9 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "USER_MODE10", Use::Prose},
     // keyvane-ctl: keys the keyboard cannot hold (files hardening)
     {Section::Text, "CTL_KEY_NOT_ON_KEYBOARD", Use::StringFormat},
+    // A key the keyboard cannot store: the key dialog's note and the key tooltip's part
+    {Section::Text, "COMPOSITE_FILE_ONLY", Use::StringFormat},
+    {Section::Text, "KEY_PROMPT_FILE_ONLY", Use::Prose},
     // Lighting panel captions
     {Section::Light, "Usb", Use::Prose},
     {Section::Light, "Deng", Use::Prose},

@@ -127,9 +127,11 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             cut.insert(cut.end(), texts.begin(), texts.end());
             EXPECT_TRUE(cut.empty()) << what << ", language " << index << ": " << ::testing::PrintToString(cut);
         };
-        {
+        // Key A, and G4 of bank B, whose note says the keyboard cannot store it.
+        for (const auto& [slot, control] : {std::pair{static_cast<int>(SlotFromCode(keyA.code)), keyA.controlId},
+                                            std::pair{kGSlotBankB + 3, GButtonControlIds[3]}}) {
             Keyvane_DlgComposite composite(dlg.get());
-            composite.SetTarget(SlotFromCode(keyA.code), keyA.controlId);
+            composite.SetTarget(slot, control);
             composite.show();
             for (int page = 1028; page <= 1031; ++page) {
                 static_cast<QAbstractButton*>(composite.Control(page))->click();

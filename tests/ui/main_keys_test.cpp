@@ -88,7 +88,9 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
     EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, a, {}, CurrentLanguageIndex()));
     EXPECT_TRUE(Button(*dlg, 1058)->IsChecked());
     EXPECT_FALSE(Button(*dlg, 1059)->IsChecked());
-    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2" + text("KEY_PROMPT_SET"));
+    // The built-in table has no position for the G keys: the assignment stays in the file.
+    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(),
+              "G2" + text("KEY_PROMPT_SET") + text("KEY_PROMPT_FILE_ONLY"));
     EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
 
     // One key shown unassigned; a G slot of the other bank is no button now.
@@ -106,6 +108,61 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
     dlg->handleMessage(MSG_BANK, CODE_BANK, 0);
     EXPECT_FALSE(Button(*dlg, 1001)->IsChecked());
     EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
+}
+
+// G1 plays a macro, G2 Play/Pause, key A types B; Apply. The keyboard then changes A by itself
+// and the window reloads from it: A is what the keyboard holds, the G keys, for which its
+// default table has no position, keep the cache's entries (the macro followed to its place).
+// With a keyboard whose table gives the G keys positions, they reach its table and their
+// tooltips say nothing of the file.
+TEST_F(MainKeysTest, AssignmentsTheKeyboardCannotHoldAreKeptAcrossAReload) {
+    const int g1 = GKeySlot(0, 1), g2 = GKeySlot(0, 2);
+    {
+        std::lock_guard lock(workingLock);
+        ASSERT_TRUE(ReplaceMacroTable({NewMacro(std::string_view("First"), 7), NewMacro(std::string_view("Second"), 9)}));
+        entry(0, g1) = KeyEntry{KindPlayMacro, entry(0, g1).aux, 9, 0, 0};
+        entry(0, g2) = KeyEntry{KindMultimedia, entry(0, g2).aux, 1, 0, 0};
+    }
+    reassignA(0);
+    click(1006);
+    ASSERT_FALSE(enabled(1006));
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB()) << "the G keys have no place there";
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
+        SetActionAt(k.memory().keyActions[0], PositionOf(0x1E), ActionAt(k.memory().defaultKeyActions, PositionOf(0x2E)));
+    });
+    dlg->handleMessage(MSG_PROFILE, CODE_PROFILE, 0);
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(entry(0, 0x1E).value, 0x2Eu) << "the keyboard wins where it holds the key";
+        EXPECT_EQ(entry(0, g1).kind, KindPlayMacro);
+        EXPECT_EQ(entry(0, g1).value, MacroIdAt(1)) << "the second macro, as the keyboard numbers it";
+        EXPECT_EQ(entry(0, g1).aux, GIdentifier(0));
+        EXPECT_EQ(entry(0, g2).kind, KindMultimedia);
+        EXPECT_EQ(entry(0, g2).value, 1u);
+    };
+    check("reloaded");
+    EXPECT_NE(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString().find(text("KEY_PROMPT_FILE_ONLY")),
+              std::string::npos);
+    {
+        std::lock_guard lock(workingLock);
+        ClearStringPool();
+        FreeMacroTable();
+        FreeImage();
+        ASSERT_EQ(LoadImageFile(ProfileFilePath(0)), 1);
+    }
+    check("in the cache file");
+
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { vkbd::GiveGKeysPositions(k.memory()); });
+    SetDefaultKeyActions(keyboard.memory().defaultKeyActions);
+    dlg->keyButtons().RefreshKeyCaptions();
+    EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString().find(text("KEY_PROMPT_FILE_ONLY")),
+              std::string::npos);
+    dlg->ConfigurationChanged();
+    click(1006);
+    EXPECT_EQ(keyboard.memory().keyActions[0], expectedTable(0));
+    EXPECT_EQ(ActionAt(keyboard.memory().keyActions[0], 7), (KeyAction{ActionTypeConsumer, 0xCD, 0x00}))
+        << "G2 at its position: Play/Pause";
 }
 
 TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {

@@ -230,6 +230,8 @@ bool GenerateCompositeSkin(const QString& skins) {
         AddButton(s, QString::fromLatin1(moves[i][0]), QRect(566, 148 + i * 34 + (i >= 4 ? 10 : 0), 40, 30),
                   onMacroPage(IconFace(QString::fromLatin1(moves[i][1]))));
     }
+    AddPlaced(s, QStringLiteral("KEY_STORE_NOTE"), QRect(20, 446, 292, 44),
+              QStringLiteral("note on a key the keyboard cannot store (1205): this program's own line"));
     AddPlaced(s, QStringLiteral("FUNC_MACRO_BUDGET"), QRect(40, 358, 514, 20),
               QStringLiteral("macro memory budget (1204): this program's own line"));
     AddButton(
