@@ -20,6 +20,7 @@
 #include "model/key_button_map.h"
 #include "model/key_table.h"
 #include "model/working_config.h"
+#include "device/active_profile.h"
 #include "device/device_state.h"
 #include "device/profile_select.h"
 #include "model/edit_state.h"
@@ -295,14 +296,8 @@ void CKeyvaneDlg::showAssignedGButtons() {
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
-    BuildProfileMenu(false);
-    const int active = Device().activeProfile.load();
-    showProfileButtons(active);
-    if (lighting_) {
-        if (active >= 0 && active <= 2) lighting_->SetProfile(active);
-        else lighting_->Refresh();
-    }
-    AutomationLog("profile " + std::to_string(active));
+    ShowSwitchedProfile();
+    AutomationLog("profile " + std::to_string(Device().activeProfile.load()));
 }
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
@@ -420,7 +415,14 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
         if (busy_) busy_->step();
     } else if (id == TIMER_LIGHTING_REFRESH) {
         stopHubTimer(id);
-        if (lighting_) lighting_->Refresh();
+        // The keyboard's own profile key signals a lighting change too: a new profile is shown
+        // as every other switch shows it.
+        if (ActiveProfileChangedOnKeyboard()) {
+            ShowSwitchedProfile();
+            AutomationLog("keyboard profile " + std::to_string(Device().activeProfile.load()));
+        } else if (lighting_) {
+            lighting_->Refresh();
+        }
     }
 }
 

@@ -133,6 +133,9 @@ public:
     void OpenProfileManager();
     // The profile manager, created when first needed; it lives as long as the window.
     CKeyvane_DlgProfile* profileManager();
+    // After every switch of the keyboard's profile (profile buttons, profile menu and tray, the
+    // profile manager, the keyboard's own profile key): the window shows the profile in force.
+    void ShowSwitchedProfile();
     // The keyboard's active profile changed elsewhere while the profile manager is open.
     void ShowActiveProfileInManager(int profile);
 

@@ -13,8 +13,10 @@
 #include "device/active_profile.h"
 #include "device/command_set.h"
 #include "device/device_state.h"
+#include "device/profile_select.h"
 #include "main_keys_fixture.h"
 #include "model/config_history.h"
+#include "model/lighting_defaults.h"
 #include "model/profile_settings.h"
 #include "model/profile_store.h"
 #include "platform/paths.h"
@@ -207,6 +209,49 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
     EXPECT_TRUE(qobject_cast<CPngButton*>(dlg->Control(1137))->IsChecked());
     EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(1005))->text().toStdString(), text("PROFILE_3"));
     EXPECT_TRUE(manager()->isVisible()) << "Apply keeps the dialog open";
+}
+
+// Every way of switching shows the new profile's lighting: the report rate shown is the new
+// profile's, and the next report-rate click is written into the new profile's record.
+TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWritesThere) {
+    constexpr size_t kReportRate = 15;
+    constexpr int kRateButtons[] = {1147, 1168, 1169, 1170};  // choices 0..3
+    auto rate = [this](size_t profile) { return keyboard.memory().parameters[LightingRecordAddress(profile) + kReportRate]; };
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
+        k.memory().parameters[LightingRecordAddress(1) + kReportRate] = 2;
+        k.memory().parameters[LightingRecordAddress(2) + kReportRate] = 3;
+    });
+    struct Case {
+        const char* way;
+        std::function<void()> switchTo;
+        int profile;
+        int newChoice;
+    };
+    const Case cases[] = {
+        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(CKeyvane_DlgProfile::kApply); manager()->OnCancel(); }, 1, 1},
+        {"profile menu (and tray)", [this] { dlg->onCommand(kProfileMenuFirst + 2); }, 2, 0},
+        {"the keyboard's own profile key", [this] {
+             // It switches by itself and tells of a lighting change.
+             keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().deviceInfo[10] = 0; });
+             keyboard.consumerEvent(0x0401);
+             ASSERT_TRUE(waitFor([this] { return logged().find("keyboard profile 0\n") != std::string::npos; }, 10000));
+         }, 0, 2},
+        {"profile button", [this] { click(1136); }, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const uint8_t before = rate(static_cast<size_t>(c.profile));
+        c.switchTo();
+        ASSERT_EQ(keyboardProfile(), c.profile);
+        for (int choice = 0; choice < 4; ++choice)
+            EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kRateButtons[choice]))->IsChecked(), choice == before)
+                << "choice " << choice;
+        std::array<uint8_t, 3> others{};
+        for (size_t p = 0; p < 3; ++p) others[p] = rate(p);
+        click(kRateButtons[c.newChoice]);
+        for (size_t p = 0; p < 3; ++p)
+            EXPECT_EQ(rate(p), p == static_cast<size_t>(c.profile) ? c.newChoice : others[p]) << "profile " << p;
+    }
 }
 
 TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItStands) {
