@@ -98,7 +98,9 @@ void CKeyvaneDlg::onCommand(int id) {
     switch (id) {
         case CMD_OPEN: onOpen(); break;
         case CMD_ABOUT: onAbout(); break;
-        case CMD_EXIT: onExit(); break;
+        case CMD_EXIT:
+            if (confirmExit()) onExit();
+            break;
         case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
         case CMD_BACKUP: BackupToFile(); break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
@@ -265,6 +267,17 @@ void CKeyvaneDlg::onExit() {
     ShutdownSequence();
     AutomationLog("exit");
     if (onEnded) onEnded(2);
+}
+
+bool CKeyvaneDlg::confirmExit() {
+    // Unapplied edits are asked about as a profile switch asks; Cancel keeps the program. An
+    // Apply that did not go through keeps it too: the edits are still there to try again.
+    if (!Edits().unsavedChanges) return true;
+    const int answer = bridge_->messageBox(LangText("MAIN_EXIT_PROMPT", CurrentLanguageIndex()), "",
+                                           {MessageBoxButtons::YesNoCancel, false, false});
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) ApplyNow();
+    return answer == IDNO || !Edits().unsavedChanges;
 }
 
 void CKeyvaneDlg::onAbout() {

@@ -148,6 +148,9 @@ private:
     CPngButton* addButton(int id, const std::string& skinKey);
     void writeScreenshotIfAsked();
     void onOpen();
+    // Exit and Close: true when the program may end (asked first about unapplied edits). "/Kill"
+    // and the end of the session end it without asking.
+    bool confirmExit();
     void onExit();
     void completeStartup();
     void onKeyboardProfile();

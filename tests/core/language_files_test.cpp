@@ -171,6 +171,7 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "CTL_KEY_NOT_ON_KEYBOARD", Use::StringFormat},
     // A key the keyboard cannot store: the key dialog's note and the key tooltip's part
     {Section::Text, "COMPOSITE_FILE_ONLY", Use::StringFormat},
+    {Section::Text, "MAIN_EXIT_PROMPT", Use::Prose},
     {Section::Text, "KEY_PROMPT_FILE_ONLY", Use::Prose},
     // Lighting panel captions
     {Section::Light, "Usb", Use::Prose},

@@ -185,6 +185,42 @@ TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {
     }
 }
 
+// Close and Exit with an edit not applied ask as a profile switch does; "/Kill" does not ask.
+TEST_F(MainKeysTest, ExitWithUnappliedEditsAsksFirstAndKillDoesNot) {
+    struct Case {
+        const char* way;
+        std::function<void()> exit;
+        int answer;  // 0: no question expected
+        bool ends, applied;
+    };
+    const Case cases[] = {
+        {"Close, Cancel", [this] { click(1124); }, IDCANCEL, false, false},
+        {"tray Exit, No", [this] { dlg->onCommand(CKeyvaneDlg::CMD_EXIT); }, IDNO, true, false},
+        {"/Kill", [this] { dlg->handleMessage(MSG_KILL, CODE_KILL, 0); }, 0, true, false},
+        {"Close, Yes", [this] { click(1124); }, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_EQ(keyboard.memory().keyActions[0], CurrentDefaultKeyActions());
+        bool ended = false;
+        dlg->onEnded = [&ended](int) { ended = true; };
+        boxes.clear();
+        reassignA(0);
+        if (c.answer) answers.push_back(c.answer);
+        c.exit();
+        EXPECT_EQ(boxes, c.answer ? std::vector<std::string>{text("MAIN_EXIT_PROMPT")} : std::vector<std::string>{});
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(keyboard.memory().keyActions[0], c.applied ? FactoryTableWithAAsB() : CurrentDefaultKeyActions());
+        if (!c.ends) {
+            EXPECT_TRUE(enabled(1006)) << "the edit is still there";
+            continue;
+        }
+        // The program would end here: the next case meets a window as a new start does.
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MainKeysTest, OkAppliesThenHidesTheWindow) {
     reassignA(0);
     click(1);
