@@ -368,6 +368,13 @@ void CKeyvaneDlg::applyLanguage(int index) {
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
     updateSwitchCaption();
+    // The profile menu (and the profile-name button), the key tooltips, and the tray menu that
+    // shows the profile menu's items: nothing keeps the old language until it is rebuilt.
+    if (screenBuilt_) {
+        BuildProfileMenu(false, index);
+        keys_->RefreshKeyCaptions(index);
+    }
+    if (trayIcon_) trayIcon_->prepareMenu();
 }
 
 void CKeyvaneDlg::createTrayIcon() {

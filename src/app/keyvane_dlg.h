@@ -124,8 +124,9 @@ public:
     // Profiles (src/ui/profile_buttons.cpp).
     // Profile button k (0..2).
     void OnProfileButton(int k);
-    // Fills the profile menu (created when first) and shows the active profile's name on 1005.
-    void BuildProfileMenu(bool first);
+    // Fills the profile menu (created when first) and shows the active profile's name on 1005,
+    // in language index language (-1: the language in force).
+    void BuildProfileMenu(bool first, int language = -1);
     // Commands 9000-9200 of the profile menu.
     void OnProfileMenuCommand(int command);
     QMenu* profileMenu() const { return profileMenu_; }

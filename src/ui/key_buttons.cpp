@@ -80,8 +80,8 @@ void KeyButtonView::refreshGButtons(const KeyCaptions& captions) const {
 
 void KeyButtonView::RefreshGButtons() const { refreshGButtons(KeyCaptions(CurrentLanguageIndex())); }
 
-void KeyButtonView::RefreshKeyCaptions() const {
-    const KeyCaptions captions(CurrentLanguageIndex());
+void KeyButtonView::RefreshKeyCaptions(int language) const {
+    const KeyCaptions captions(language < 0 ? CurrentLanguageIndex() : language);
     std::lock_guard lock(workingLock);
     refreshGButtons(captions);
     const int profile = ShownProfile();

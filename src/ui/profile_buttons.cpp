@@ -106,8 +106,8 @@ bool MenuHoldsItems(const QMenu& menu, const ProfileMenuModel& model) {
 
 }  // namespace
 
-void CKeyvaneDlg::BuildProfileMenu(bool first) {
-    const LangTexts texts(CurrentLanguageIndex());
+void CKeyvaneDlg::BuildProfileMenu(bool first, int language) {
+    const LangTexts texts(language < 0 ? CurrentLanguageIndex() : language);
     const ProfileMenuModel model = BuildProfileMenuModel(Device().activeProfile.load(), texts);
     if (first || !profileMenu_) {
         profileMenu_ = new QMenu(this);

@@ -13,7 +13,11 @@
 #include "controls/png_button.h"
 #include "device/device_state.h"
 #include "main_window_fixture.h"
+#include "device/profile_select.h"
+#include "model/key_captions.h"
 #include "model/lang_text.h"
+#include "model/working_config.h"
+#include "ui/key_buttons.h"
 #include "model/profile_settings.h"
 #include "model/skin_layout.h"
 #include "platform/autostart.h"
@@ -235,10 +239,32 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
     EXPECT_TRUE(languages->actions()[0]->isChecked());
     EXPECT_EQ(tray->menu()->actions()[0]->text().toStdString(), LangText("MENU_11", 0));
 
+    // Key A reassigned: its tooltip names what it does, in the language in force.
+    {
+        std::lock_guard lock(workingLock);
+        Working().image->entries[0x1E] = KeyEntry{KindMultimedia, 0, 1, 0, 0};
+    }
+    dlg->keyButtons().RefreshKeyCaptions();
+    // The profile items shown in the tray menu, as the menu holds them now.
+    auto trayProfileItems = [tray] {
+        std::vector<std::string> texts;
+        for (QAction* a : tray->menu()->actions())
+            if (a->data().toInt() >= kProfileMenuDefault && a->data().toInt() <= kProfileMenuLast)
+                texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    ASSERT_EQ(trayProfileItems().size(), 4u);
+
     languages->actions()[1]->trigger();
     EXPECT_EQ(CurrentLanguageId(), 1045u) << "kept for the next start";
     EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 1));
     EXPECT_EQ(dlg->aboutDialog()->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 1));
+    EXPECT_EQ(button(1005)->text().toStdString(), LangText("PROFILE_1", 1)) << "the profile-name button";
+    EXPECT_EQ(button(1005)->toolTip().toStdString(), LangText("PROFILE_TIP", 1) + LangText("PROFILE_1", 1));
+    EXPECT_EQ(button(1058)->toolTip().toStdString(),
+              KeyCaption(0x1E, KeyEntry{KindMultimedia, 0, 1, 0, 0}, {}, 1)) << "key A's tooltip";
+    EXPECT_EQ(trayProfileItems(), (std::vector<std::string>{LangText("DEFAULT_PROFILE_NAME", 1), LangText("PROFILE_1", 1),
+                                                            LangText("PROFILE_2", 1), LangText("PROFILE_3", 1)}));
     tray->prepareMenu();
     EXPECT_TRUE(languages->actions()[1]->isChecked());
     EXPECT_EQ(tray->menu()->actions()[0]->text().toStdString(), LangText("MENU_11", 1));
