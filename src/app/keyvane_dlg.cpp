@@ -10,6 +10,7 @@
 #include "app/external_open.h"
 #include "app/main_key_filter.h"
 #include "app/program_icons.h"
+#include "app/qt_translations.h"
 #include "app/qt_ui_bridge.h"
 #include "app/screenshot_series.h"
 #include "controls/bitmap_slider.h"
@@ -349,6 +350,7 @@ void CKeyvaneDlg::completeStartup() {
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
+    UseQtTranslations(index);
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
     if (updateDialog_) updateDialog_->applyLanguage(index);
     if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);

@@ -172,6 +172,8 @@ constexpr RequiredText kRequiredTexts[] = {
     // A key the keyboard cannot store: the key dialog's note and the key tooltip's part
     {Section::Text, "COMPOSITE_FILE_ONLY", Use::StringFormat},
     {Section::Text, "MAIN_EXIT_PROMPT", Use::Prose},
+    {Section::Text, "FILE_FILTER_BACKUP", Use::Prose},
+    {Section::Text, "FILE_FILTER_ALL", Use::Prose},
     {Section::Text, "KEY_PROMPT_FILE_ONLY", Use::Prose},
     // Lighting panel captions
     {Section::Light, "Usb", Use::Prose},

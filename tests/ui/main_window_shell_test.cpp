@@ -1,6 +1,9 @@
 // The main window's frame around the keyboard: Flip, the indicators, the links and help, the
 // keys it keeps to itself, the tray icon and its language choice, and where the window shows.
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QScreen>
@@ -23,6 +26,7 @@
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "ui/about_dlg.h"
+#include "ui/backup_files.h"
 #include "ui/main_indicators.h"
 
 namespace keyvane::test {
@@ -272,6 +276,34 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
     languages->actions()[0]->trigger();
     EXPECT_EQ(CurrentLanguageId(), 1033u);
     EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 0));
+}
+
+// Qt's own texts follow the language: message-box buttons and the file dialogs' words; the
+// backup dialogs' filters name each pattern once.
+TEST_F(MainWindowShellTest, QtsOwnTextsAndTheFileFiltersFollowTheLanguage) {
+    auto yes = [] {
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
+    const QString englishYes = yes();
+    EXPECT_EQ(lookIn(), "Look in:");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 1);
+    EXPECT_EQ(yes(), "&Tak");
+    EXPECT_NE(lookIn(), "Look in:");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
+    EXPECT_EQ(yes(), englishYes);
+    EXPECT_EQ(lookIn(), "Look in:");
+
+    for (int language : {0, 1}) {
+        const QString filter = BackupFileFilter(language);
+        EXPECT_EQ(filter.toStdString(), LangText("FILE_FILTER_BACKUP", language) + " (*.fwc);;" +
+                                            LangText("FILE_FILTER_ALL", language) + " (*)");
+        QFileDialog dialog(nullptr, QString(), QString(), filter);
+        ASSERT_EQ(dialog.nameFilters().size(), 2);
+        EXPECT_EQ(dialog.nameFilters()[0].count(QStringLiteral("*.fwc")), 1) << dialog.nameFilters()[0].toStdString();
+    }
 }
 
 TEST_F(MainWindowShellTest, TheTrayMenuShowsTheProfilesTheWindowOffers) {
