@@ -77,7 +77,8 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
     connect(effectList_, &QComboBox::activated, this, [this](int item) { ClickEffect(item); });
 
     userModeList_ = new QComboBox(&dialog_);
-    for (int k = 1; k <= static_cast<int>(kUserModeCount); ++k) userModeList_->addItem(QStringLiteral("USER_MODE%1").arg(k));
+    // Named from the language file by ApplyLanguage.
+    for (size_t k = 0; k < kUserModeCount; ++k) userModeList_->addItem(QString());
     PlaceControl(userModeList_, layout, kSection, "CONTROL_umCombo");
     dialog_.RegisterControl(kUserModeList, userModeList_);
     connect(userModeList_, &QComboBox::activated, this, [this](int k) {
@@ -143,6 +144,8 @@ void LightingPanel::ApplyLanguage(int index) {
     for (int item = 0; item < effectList_->count(); ++item)
         effectList_->setItemText(item, QString::fromStdString(
                                            LangMode(std::to_string(model_.items().EffectOfItem(item)), index)));
+    for (int k = 0; k < userModeList_->count(); ++k)
+        userModeList_->setItemText(k, QString::fromStdString(LangText("USER_MODE" + std::to_string(k + 1), index)));
 }
 
 void LightingPanel::SetProfile(int profile) {

@@ -74,7 +74,12 @@ TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
     EXPECT_TRUE(button(1147)->IsChecked()) << "the factory report rate is choice 0";
     EXPECT_EQ(combo(P::kEffectList)->count(), 29);
     EXPECT_EQ(combo(P::kEffectList)->currentText(), "Static");
-    EXPECT_EQ(combo(P::kUserModeList)->itemText(9), "USER_MODE10");
+    // The user modes by their names in the language in force.
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(0), "User mode 1");
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(9), "User mode 10");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 1);
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(9).toStdString(), "Tryb u\u017Cytkownika 10");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(P::kReportCaption))->text(), "Report rate");
 
     editorOn();
