@@ -72,8 +72,8 @@ void CKeyvaneDlg::buildKeyControls() {
     PlaceControl(busy_, layout(), "BUTTONINFO", "CONTROL_JDTStatic");
     RegisterControl(kBusyIndicator, busy_);
 
-    // The Switch caption names the mode in full: small and on two lines where it needs them.
-    button(kSwitch)->SetDialogCaptionStyle(7, QStringLiteral("Sans"), DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    // The Switch caption names the mode in full, on a row of its own.
+    button(kSwitch)->SetDialogCaptionStyle();
     Edits().colourMode = 0;
     updateSwitchCaption();
     BuildProfileMenu(true);

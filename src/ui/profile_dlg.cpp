@@ -47,7 +47,7 @@ struct Column {
     const char* textKey;
     int width;
 };
-constexpr Column kColumns[] = {{"PROFILE_COLUMN_ACTIVE", 60}, {"PROFILE_COLUMN_NAME", 170}, {"PROFILE_COLUMN_PATH", 230}};
+constexpr Column kColumns[] = {{"PROFILE_COLUMN_ACTIVE", 76}, {"PROFILE_COLUMN_NAME", 170}, {"PROFILE_COLUMN_PATH", 214}};
 
 // A row whose file cannot be used: dark red on pale amber (stored colour values, 0x00BBGGRR).
 constexpr int64_t kWarningText = 0x0000B0;
