@@ -366,7 +366,8 @@ void Keyvane_DlgComposite::placeDialog() {
     if (auto* base = qobject_cast<CBaseDialog*>(owner_.data())) anchor = base->Control(targetControl_);
     QScreen* screen = anchor ? anchor->screen() : (owner_ ? owner_->screen() : QGuiApplication::primaryScreen());
     if (!screen) return;
-    const PlaceRect area = RectOf(screen->geometry());
+    // The screen less its panels: a dialog under a panel hides its OK and Cancel as well.
+    const PlaceRect area = RectOf(screen->availableGeometry());
     PlacePoint at;
     if (macroOnly_ || !anchor) {
         at = CentreOnScreen(area, width(), height());

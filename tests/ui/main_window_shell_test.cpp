@@ -410,7 +410,7 @@ TEST_F(MainWindowShellTest, TheWindowComesBackWhereTheUserLeftIt) {
     EXPECT_TRUE(screen.contains(dlg->pos())) << dlg->pos().x() << "," << dlg->pos().y();
 }
 
-TEST(KeepOnScreenTest, KeepsTheGripOnAScreen) {
+TEST(KeepOnScreenTest, KeepsTheWholeWindowOnTheScreenItLandsOn) {
     const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     struct Case {
         QRect window;
@@ -418,11 +418,14 @@ TEST(KeepOnScreenTest, KeepsTheGripOnAScreen) {
     } cases[] = {
         {QRect(100, 100, 800, 600), QPoint(100, 100)},     // on the first screen
         {QRect(2000, 50, 800, 600), QPoint(2000, 50)},     // on the second
-        {QRect(1880, 10, 800, 600), QPoint(1880, 10)},     // grip across both screens
+        {QRect(1880, 10, 800, 600), QPoint(1920, 10)},     // across both: onto the one it is most on
+        {QRect(1500, 700, 800, 600), QPoint(1120, 480)},   // saved on a larger screen: whole on this one
         {QRect(-700, 100, 800, 600), QPoint(0, 100)},      // grip left of every screen
         {QRect(3180, 900, 800, 600), QPoint(2400, 424)},   // grip off the second's edge: into it
         {QRect(-9000, -9000, 800, 600), QPoint(0, 0)},     // far away: the first screen
         {QRect(100, 1070, 800, 600), QPoint(100, 480)},    // grip below the first: pulled up
+        {QRect(300, 200, 2400, 600), QPoint(300, 200)},    // wider than any screen: its grip on one
+        {QRect(1900, 200, 2400, 600), QPoint(1920, 200)},  // ... on the one it is most on
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeepOnScreen(c.window, screens), c.expected)
