@@ -174,6 +174,12 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "MAIN_EXIT_PROMPT", Use::Prose},
     {Section::Text, "FILE_FILTER_BACKUP", Use::Prose},
     {Section::Text, "FILE_FILTER_ALL", Use::Prose},
+    {Section::Text, "PROFILE_FILE_NOT_ON_KEYBOARD", Use::StringFormat},
+    {Section::Text, "PROFILE_ROW_MISSING", Use::Prose},
+    {Section::Text, "PROFILE_ROW_NO_ACCESS", Use::Prose},
+    {Section::Text, "PROFILE_ROW_NOT_A_FILE", Use::Prose},
+    {Section::Text, "PROFILE_ROW_TOO_LARGE", Use::Prose},
+    {Section::Text, "PROFILE_ROW_DAMAGED", Use::Prose},
     {Section::Text, "KEY_PROMPT_FILE_ONLY", Use::Prose},
     // Lighting panel captions
     {Section::Light, "Usb", Use::Prose},

@@ -89,18 +89,21 @@ class ProfileManagerTest : public MainKeysTest {
 TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheActiveRowChecked) {
     ASSERT_EQ(SetActiveProfile(1), 1);
     ASSERT_EQ(MakeDefaultImage(good), 1);
-    const fs::path missing = home / "gone.fwc";
-    ASSERT_TRUE(StoreProfileRows({ProfileFilePath(0).string(), good.string(), missing.string()}));
+    const fs::path missing = home / "gone.fwc", junk = home / "junk.fwc", folder = home / "folder.fwc";
+    std::ofstream(junk) << "junk";
+    fs::create_directories(folder);
+    ASSERT_TRUE(StoreProfileRows(
+        {ProfileFilePath(0).string(), good.string(), missing.string(), junk.string(), folder.string()}));
 
     open();
     EXPECT_EQ(Edits().profileManagerOpenCount.load(), 1);
     EXPECT_EQ(list().model()->headerData(0, Qt::Horizontal).toString().toStdString(), text("PROFILE_COLUMN_ACTIVE"));
     EXPECT_FALSE(list().HasHeaderButtons()) << "the rows cannot be sorted";
-    ASSERT_EQ(list().GetItemCount(), 5);
+    ASSERT_EQ(list().GetItemCount(), 7);
     const std::string data = (UserDataFolder() / "").string();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(cell(i, 0), "");
-        EXPECT_EQ(cell(i, 1), text(("PROFILE_" + std::to_string(i + 1)).c_str()) + " \u2014 $Profile0");
+        EXPECT_EQ(cell(i, 1), text(("PROFILE_" + std::to_string(i + 1)).c_str())) << "no cache file name";
         EXPECT_EQ(cell(i, 2), data);
         EXPECT_FALSE(warned(i)) << "the keyboard was read into the cache file";
     }
@@ -109,6 +112,14 @@ TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheAc
     EXPECT_FALSE(warned(3));
     EXPECT_EQ(cell(4, 1), "gone");
     EXPECT_TRUE(warned(4)) << "a missing file is shown in the warning colour";
+    // Each unusable row's tooltip says why, in the user's words.
+    auto tip = [this](int row) {
+        return list().model()->data(list().model()->index(row, 1), Qt::ToolTipRole).toString().toStdString();
+    };
+    EXPECT_EQ(tip(3), "mine");
+    EXPECT_EQ(tip(4), text("PROFILE_ROW_MISSING"));
+    EXPECT_EQ(tip(5), text("PROFILE_ROW_DAMAGED"));
+    EXPECT_EQ(tip(6), text("PROFILE_ROW_NOT_A_FILE"));
     EXPECT_EQ(checkedRow(), 1);
     EXPECT_EQ(list().GetItemCount(StateChecked), 1);
     EXPECT_FALSE(applyEnabled());
@@ -259,7 +270,7 @@ TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItSta
     clickRow(0);
     clickIn(CKeyvane_DlgProfile::kDelete);
     // "Profile 3" is now the second row.
-    ASSERT_EQ(cell(1, 1), text("PROFILE_3") + " \u2014 $Profile0");
+    ASSERT_EQ(cell(1, 1), text("PROFILE_3"));
     clickCheckBox(1);
     clickIn(CKeyvane_DlgProfile::kApply);
     EXPECT_EQ(keyboardProfile(), 2);
@@ -274,6 +285,11 @@ TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItSta
     EXPECT_EQ(keyboardProfile(), 2);
     for (const vkbd::Report& report : keyboard.received()) EXPECT_NE(report[3], CmdWriteDeviceInfo);
     EXPECT_EQ(stored(0), "3");
+    // ... and Apply says so.
+    std::string said = text("PROFILE_FILE_NOT_ON_KEYBOARD");
+    said.replace(said.find("%s"), 2, "mine");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), said);
 }
 
 TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {
