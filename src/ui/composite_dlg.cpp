@@ -347,7 +347,7 @@ void Keyvane_DlgComposite::applyLanguage(int index) {
     button(kOk)->setText(text("MACRO_OK"));
     button(kCancel)->setText(text("MACRO_CANCLE"));
     button(kApply)->setText(text("PROFILE_APPLY"));
-    heading_->setText(text(macroOnly_ ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
+    heading_->setText(QString::fromStdString(CompositeHeadingText(targetSlot_, macroOnly_, index)));
     // A key the keyboard's default table has no position for: its assignment stays in the file.
     const bool fileOnly = !SlotOnKeyboard(CurrentDefaultKeyActions(), targetSlot_);
     storeNote_->setText(fileOnly ? QString::fromStdString(FormatTextWithString(
@@ -394,6 +394,12 @@ void Keyvane_DlgComposite::keyPressEvent(QKeyEvent* event) {
         default:
             CBaseDialog::keyPressEvent(event);
     }
+}
+
+std::string CompositeHeadingText(int slot, bool macroOnly, int language) {
+    const LangTexts texts(language);
+    // The key it edits first: several dialogs opened one after another look alike otherwise.
+    return SlotKeyName(slot, texts) + ": " + texts.Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI");
 }
 
 int OpenCompositeDialog(QWidget* owner, int slot, int buttonId) {

@@ -166,6 +166,26 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             cut.insert(cut.end(), texts.begin(), texts.end());
             EXPECT_TRUE(cut.empty()) << what << ", language " << index << ": " << ::testing::PrintToString(cut);
         };
+        // The heading names the key: the longest name of all must fit it too.
+        {
+            Keyvane_DlgComposite composite(dlg.get());
+            composite.SetTarget(SlotFromCode(keyA.code), keyA.controlId);
+            composite.show();
+            auto* heading = qobject_cast<QLabel*>(composite.Control(1199));
+            ASSERT_NE(heading, nullptr);
+            const QFontMetrics metrics(heading->font());
+            std::vector<int> slots;
+            for (const KeyButton& k : KeyButtonMap) slots.push_back(SlotFromCode(k.code));
+            for (int g = 0; g < kGSlotCount; ++g) slots.push_back(kGSlotBankA + g);
+            for (int slot : slots) {
+                for (bool macroOnly : {false, true}) {
+                    const QString text = QString::fromStdString(CompositeHeadingText(slot, macroOnly, index));
+                    EXPECT_LE(metrics.horizontalAdvance(text), heading->contentsRect().width())
+                        << text.toStdString() << ", language " << index;
+                }
+            }
+            composite.OnCancel();
+        }
         // Key A, and G4 of bank B, whose note says the keyboard cannot store it.
         for (const auto& [slot, control] : {std::pair{static_cast<int>(SlotFromCode(keyA.code)), keyA.controlId},
                                             std::pair{kGSlotBankB + 3, GButtonControlIds[3]}}) {

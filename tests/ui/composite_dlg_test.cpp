@@ -173,6 +173,12 @@ TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotStoreIsNamedWithANote) {
     EXPECT_EQ(note(kGSlotBankA, GButtonControlIds[0]), g1);
     EXPECT_NE(note(kGSlotBankB + 3, GButtonControlIds[3]).find("G4 (B)"), std::string::npos);
     EXPECT_EQ(note(SlotFromCode(kKeyA), ControlOfCode(kKeyA)), "");
+    // The heading names the key the dialog edits.
+    open(SlotFromCode(kKeyA), ControlOfCode(kKeyA));
+    EXPECT_EQ(qobject_cast<QLabel*>(composite->Control(1199))->text().toStdString(),
+              "A: " + LangText("KEY_SETTING_TISHI", CurrentLanguageIndex()));
+    composite->OnCancel();
+    composite.reset();
 
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { vkbd::GiveGKeysPositions(k.memory()); });
     SetDefaultKeyActions(keyboard.memory().defaultKeyActions);

@@ -162,10 +162,10 @@ bool GenerateCompositeSkin(const QString& skins) {
         PaintPanel(p, kMask, 10);
     });
     AddButton(
-        s, QStringLiteral("CONTROL_TITLE"), QRect(20, 10, 420, 34),
+        s, QStringLiteral("CONTROL_TITLE"), QRect(20, 10, 480, 34),
         [](QPainter& p, const QRect& r, Look) { PaintTitle(p, r.adjusted(4, 0, 0, 0), QString()); },
         QStringLiteral("title panel (1131, disabled); the heading 1199 is placed over it by KEY_SETTING"));
-    AddPlaced(s, QStringLiteral("KEY_SETTING"), QRect(60, 16, 380, 22), QStringLiteral("heading (1199)"));
+    AddPlaced(s, QStringLiteral("KEY_SETTING"), QRect(60, 16, 436, 22), QStringLiteral("heading (1199)"));
     AddButton(s, QStringLiteral("CONTROL_OSK"), QRect(CW - 124, 12, 30, 28),
               IconFace(QStringLiteral("keyboard")), QStringLiteral("on-screen keyboard (1132)"));
     AddButton(s, QStringLiteral("CONTROL_CLEAR"), QRect(CW - 88, 12, 30, 28),
