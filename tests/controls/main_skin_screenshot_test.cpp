@@ -97,7 +97,7 @@ TEST(MainSkinScreenshotTest, RendersTheMainWindow) {
         {"CONTROL_DengStaPic", "dengdown.bmp"},   {"CONTROL_BLFXLStaPic", "leftdown.bmp"},
         {"CONTROL_BLFXRStaPic", "rightup.bmp"},   {"CONTROL_USERgjStaPic1", "user1down.bmp"},
         {"CONTROL_USERgjStaPic2", "user2up.bmp"}, {"CONTROL_USERysButton", "sjsup.bmp"},
-        {"CONTROL_USERjsButton", "sjsdown.bmp"},  {"CONTROL_JDTStatic", "jdt4.bmp"}};
+        {"CONTROL_USERjsButton", "jsup.bmp"},     {"CONTROL_JDTStatic", "jdt4.bmp"}};
     for (const auto& [key, file] : pictures) {
         auto* picture = new QLabel(&dialog);
         picture->setPixmap(QPixmap(QString::fromStdString((kProgram / "Skins" / file).string())));

@@ -180,6 +180,10 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "PROFILE_ROW_NOT_A_FILE", Use::Prose},
     {Section::Text, "PROFILE_ROW_TOO_LARGE", Use::Prose},
     {Section::Text, "PROFILE_ROW_DAMAGED", Use::Prose},
+    {Section::Text, "LIGHT_TIP_PAINT", Use::Prose},
+    {Section::Text, "LIGHT_TIP_ERASE", Use::Prose},
+    {Section::Text, "LIGHT_TIP_ALL_ON", Use::Prose},
+    {Section::Text, "LIGHT_TIP_ALL_OFF", Use::Prose},
     {Section::Text, "KEY_PROMPT_FILE_ONLY", Use::Prose},
     // Lighting panel captions
     {Section::Light, "Usb", Use::Prose},

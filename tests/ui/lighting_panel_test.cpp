@@ -8,6 +8,7 @@
 #include "controls/png_button.h"
 #include "main_window_fixture.h"
 #include "model/key_light_editor.h"
+#include "model/lang_text.h"
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
 #include "ui/lighting_panel.h"
@@ -140,6 +141,19 @@ TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
     EXPECT_EQ(parameter(0), 254);
     EXPECT_TRUE(visible(P::kUserModeList));
     EXPECT_TRUE(visible(P::kLightAll));
+    // The tools say what they do; "all off" does not look pressed ("all on" held down).
+    for (const auto& [id, key] : {std::pair{P::kPaint, "LIGHT_TIP_PAINT"}, {P::kErase, "LIGHT_TIP_ERASE"},
+                                  {P::kLightAll, "LIGHT_TIP_ALL_ON"}, {P::kClearAll, "LIGHT_TIP_ALL_OFF"}})
+        EXPECT_EQ(button(id)->toolTip().toStdString(), LangText(key, CurrentLanguageIndex())) << id;
+    {
+        const QImage allOff = button(P::kClearAll)->grab().toImage();
+        QTest::mousePress(button(P::kLightAll), Qt::LeftButton, {}, button(P::kLightAll)->rect().center());
+        const QImage allOnHeld = button(P::kLightAll)->grab().toImage();
+        // Let go beside it: no click.
+        QTest::mouseRelease(button(P::kLightAll), Qt::LeftButton, {}, QPoint(-5, -5));
+        QApplication::processEvents();
+        EXPECT_NE(allOff, allOnHeld);
+    }
     EXPECT_TRUE(button(kW)->frameOn());
     EXPECT_FALSE(button(1058)->frameOn());
 
