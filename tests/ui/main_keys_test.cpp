@@ -333,6 +333,11 @@ TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
     }
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
     ASSERT_EQ(ValidateProfileFile(file), 1);
+    // Each says it went through.
+    std::string saved = text("MAIN_BACKUP_DONE");
+    saved.replace(saved.find("%s"), 2, file.string());
+    EXPECT_EQ(boxes, std::vector<std::string>{saved});
+    boxes.clear();
 
     {
         std::lock_guard lock(workingLock);
@@ -340,7 +345,7 @@ TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
         FreeMacroTable();
     }
     dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{text("MAIN_RESTORE_DONE")});
     EXPECT_EQ(entry(1, 0x1E).kind, KindKey);
     EXPECT_EQ(Working().macros.macroCount(), 1);
     EXPECT_EQ(keyboard.memory().keyActions[1], FactoryTableWithAAsB()) << "Restore writes every profile";
@@ -354,8 +359,9 @@ TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
     dlg->setApplyEnabled(false);
     keyboard.unplug();
+    boxes.clear();
     dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
-    EXPECT_TRUE(boxes.empty()) << "the file is a valid backup";
+    EXPECT_TRUE(boxes.empty()) << "the file is a valid backup, and it did not reach the keyboard";
     EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
     EXPECT_TRUE(enabled(1006)) << "Apply can still send it";
 }
