@@ -80,9 +80,13 @@ void CKeyvaneDlg::buildKeyControls() {
 }
 
 void CKeyvaneDlg::updateSwitchCaption() {
-    if (CPngButton* b = button(kSwitch))
-        b->setText(QString::fromStdString(LangText(
-            Edits().colourMode == 1 ? "MAIN_SWITCH_COLOR_TEXT" : "MAIN_SWITCH_FUNCTION_TEXT", CurrentLanguageIndex())));
+    CPngButton* b = button(kSwitch);
+    if (!b) return;
+    const int lang = CurrentLanguageIndex();
+    b->setText(QString::fromStdString(
+        LangText(Edits().colourMode == 1 ? "MAIN_SWITCH_COLOR_TEXT" : "MAIN_SWITCH_FUNCTION_TEXT", lang)));
+    // Colour selection only marks keys in the profile file: the tooltip says so.
+    b->SetToolTipText(QString::fromStdString(LangText("MAIN_SWITCH_TIP", lang)));
 }
 
 void CKeyvaneDlg::ConfigurationChanged() { setApplyEnabled(true); }

@@ -183,6 +183,7 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "MAIN_BACKUP_DONE", Use::StringFormat},
     {Section::Text, "MAIN_BACKUP_FAILED", Use::StringFormat},
     {Section::Text, "MAIN_RESTORE_DONE", Use::Prose},
+    {Section::Text, "MAIN_SWITCH_TIP", Use::Prose},
     {Section::Text, "LIGHT_TIP_PAINT", Use::Prose},
     {Section::Text, "LIGHT_TIP_ERASE", Use::Prose},
     {Section::Text, "LIGHT_TIP_ALL_ON", Use::Prose},

@@ -27,6 +27,7 @@ void SetGBank(int bank) {
 TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
     click(1144);
     EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_COLOR_TEXT"));
+    EXPECT_EQ(Button(*dlg, 1144)->toolTip().toStdString(), text("MAIN_SWITCH_TIP")) << "what the marks are";
     const int id = KeyButtonMap[5].controlId;
     // The pointer rests on the clicked button; the picture that counts is the one without it.
     auto look = [&] {
