@@ -93,6 +93,11 @@ void CKeyvaneDlg::ConfigurationChanged() { setApplyEnabled(true); }
 
 void CKeyvaneDlg::KeyButtonClicked(int id) {
     if (keyLightEditorClick(id)) return;
+    // D1-D6 have no job of their own: only their light can be set, and a click says how.
+    if (id >= kFirstDButton && id <= kLastDButton) {
+        bridge_->messageBox(LangText("LIGHT_D_KEYS_ONLY", CurrentLanguageIndex()), "", {});
+        return;
+    }
     OpenKeyEditor(id);
 }
 
@@ -149,6 +154,11 @@ void CKeyvaneDlg::RestoreDefaults() {
 bool CKeyvaneDlg::keyLightEditorClick(int id) {
     // While the key lighting editor is on, a key click paints or erases the key's light.
     if (!lighting_ || !lighting_->KeyLightEditorOn()) return false;
+    // Other effects have no light of a key's own: the click says what to do instead of nothing.
+    if (!lighting_->model().PerKeyEffectSelected()) {
+        bridge_->messageBox(LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex()), "", {});
+        return true;
+    }
     lighting_->ToggleKeyLight(id);
     return true;
 }

@@ -184,6 +184,8 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "MAIN_BACKUP_FAILED", Use::StringFormat},
     {Section::Text, "MAIN_RESTORE_DONE", Use::Prose},
     {Section::Text, "MAIN_SWITCH_TIP", Use::Prose},
+    {Section::Text, "LIGHT_KEYS_NEED_PER_KEY", Use::Prose},
+    {Section::Text, "LIGHT_D_KEYS_ONLY", Use::Prose},
     {Section::Text, "LIGHT_TIP_PAINT", Use::Prose},
     {Section::Text, "LIGHT_TIP_ERASE", Use::Prose},
     {Section::Text, "LIGHT_TIP_ALL_ON", Use::Prose},

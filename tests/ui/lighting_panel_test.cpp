@@ -129,6 +129,23 @@ TEST_F(LightingPanelTest, EffectSliderAndReportClicksAreWrittenToTheKeyboard) {
     EXPECT_EQ(parameter(2), 1);
 }
 
+// With the editor on, a key click lights the key only in the per-key effect; in another effect it
+// says what to do instead of doing nothing.
+TEST_F(LightingPanelTest, AKeyClickInAnEffectWithoutKeyLightsSaysWhatToDo) {
+    editorOn();
+    selectEffect(1);
+    boxes.clear();
+    dlg->KeyButtonClicked(kW);
+    EXPECT_EQ(boxes, std::vector<std::string>{LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex())});
+    selectEffect(254);
+    click(P::kErase);
+    boxes.clear();
+    const uint8_t before = keyboard.memory().colours[2];
+    dlg->KeyButtonClicked(kW);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(keyboard.memory().colours[2], before) << "W's light changed";
+}
+
 TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
         auto& c = k.memory().colours;

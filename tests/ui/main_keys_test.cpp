@@ -67,14 +67,17 @@ TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
     click(1007);  // the macro button edits G9 of the bank, macro-only
     EXPECT_NE(logged().find("keyeditor slot 273 button 1143\n"), std::string::npos) << logged();
 
-    // D buttons and Fn do nothing, in either mode.
+    // Fn does nothing, in either mode; a D button says it can only be lit.
     const std::string before = logged();
     for (int colourMode : {0, 1}) {
         Edits().colourMode = colourMode;
-        dlg->KeyButtonClicked(1016);
         dlg->KeyButtonClicked(1174);
     }
     EXPECT_EQ(logged(), before);
+    boxes.clear();
+    dlg->KeyButtonClicked(1016);
+    EXPECT_EQ(boxes, std::vector<std::string>{text("LIGHT_D_KEYS_ONLY")});
+    EXPECT_EQ(logged().find("keyeditor", before.size()), std::string::npos);
     EXPECT_FALSE(enabled(1006));
 }
 
