@@ -52,15 +52,6 @@ void PaintFlipState(QPainter& p, const QRect& r, Look look) {
                true);
 }
 
-void PaintVersionField(QPainter& p, const QRect& r, Look) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(0x2E, 0x33, 0x3A), 1));
-    p.setBrush(QColor(0x16, 0x19, 0x1D));
-    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    p.restore();
-}
-
 void PaintReport(QPainter& p, const QRect& r, Look look, const QString& rate) {
     PaintPill(p, r, look);
     const QColor c = look == Look::Down ? QColor(Qt::black) : LegendColour(look);
@@ -79,9 +70,8 @@ void Decor(QPainter& p) {
     p.setPen(QPen(QColor(0x2C, 0x31, 0x38), 1));
     p.drawLine(524, kPanelTop + 14, 524, kPanelTop + kPanelHeight - 14);
     p.drawLine(806, kPanelTop + 14, 806, kPanelTop + kPanelHeight - 14);
-    // Wells under the lists and sliders that the program places over them.
-    PaintWell(p, QRect(220, kPanelTop + 20, 200, 26));
-    PaintWell(p, QRect(636, kPanelTop + 20, 150, 26));
+    // No wells under the lists: a list the panel hides would leave an empty box that looks like
+    // a field to type into.
 }
 
 SkinScene BuildScene() {
@@ -261,8 +251,9 @@ SkinScene BuildScene() {
               IconFace(QStringLiteral("people")));
     AddButton(s, QStringLiteral("TWITTER_LINK"), QRect(102, kFooterTop + 2, 30, 28),
               IconFace(QStringLiteral("chat")));
-    AddButton(s, QStringLiteral("VORLIK_VER"), QRect(W - 260, kFooterTop + 4, 230, 24), PaintVersionField,
-              QStringLiteral("version field (1134)"));
+    // The version field's place; nothing is drawn there, so no empty box looks like a field.
+    AddButton(s, QStringLiteral("VORLIK_VER"), QRect(W - 260, kFooterTop + 4, 230, 24),
+              [](QPainter&, const QRect&, Look) {}, QStringLiteral("version field (1134)"));
     return s;
 }
 
