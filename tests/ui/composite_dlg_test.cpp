@@ -186,6 +186,19 @@ TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotStoreIsNamedWithANote) {
     EXPECT_EQ(note(kGSlotBankB + 8, GButtonControlIds[8]), "");
 }
 
+// A disabled button of the dialog (the on-screen keyboard where none is installed) looks disabled.
+TEST_F(CompositeDialogTest, ADisabledButtonLooksDisabled) {
+    open(SlotFromCode(kKeyA), ControlOfCode(kKeyA));
+    QWidget* osk = composite->Control(1132);
+    ASSERT_NE(osk, nullptr);
+    osk->setEnabled(false);
+    QApplication::processEvents();
+    const QImage disabled = osk->grab().toImage();
+    osk->setEnabled(true);
+    QApplication::processEvents();
+    EXPECT_NE(osk->grab().toImage(), disabled);
+}
+
 TEST_F(CompositeDialogTest, ClearGivesTheFactoryActionAndCancelChangesNothing) {
     const int slot = SlotFromCode(kKeyB);
     {

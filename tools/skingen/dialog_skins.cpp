@@ -265,14 +265,16 @@ bool GenerateCompositeSkin(const QString& skins) {
         {"normal.jpg", Look::Normal}, {"over.jpg", Look::Over}, {"down.jpg", Look::Down}};
     auto four = threeLooks;
     four.push_back({"disable.jpg", Look::Disabled});
-    const std::tuple<const char*, Page, bool> sets[] = {{"key_", kKeyPage, false},
-                                                        {"macro_", kMacroPage, true},
-                                                        {"macro2_", kMacroRecording, true},
-                                                        {"media_", kMediaPage, false},
-                                                        {"function_", kFunctionPage, false}};
-    for (const auto& [prefix, pageOfSet, withDisabled] : sets) {
+    // Every page has a disabled look: its on-screen keyboard button is disabled where none is
+    // installed, its page buttons in macro-only mode.
+    const std::pair<const char*, Page> sets[] = {{"key_", kKeyPage},
+                                                 {"macro_", kMacroPage},
+                                                 {"macro2_", kMacroRecording},
+                                                 {"media_", kMediaPage},
+                                                 {"function_", kFunctionPage}};
+    for (const auto& [prefix, pageOfSet] : sets) {
         *page = pageOfSet;
-        ok = SaveSet(s, dir, QString::fromLatin1(prefix), withDisabled ? four : threeLooks) && ok;
+        ok = SaveSet(s, dir, QString::fromLatin1(prefix), four) && ok;
     }
     *page = kKeyPage;
     return ok;
