@@ -36,8 +36,8 @@ constexpr int kLastDButton = 1021;
 }  // namespace
 
 void CKeyvaneDlg::buildKeyControls() {
-    // Key and G buttons show an assignment with the pressed picture; in colour selection they
-    // show the colour pair.
+    // Key and G buttons show an assignment with the checked picture (a look of its own, unlike
+    // hover and pressed); in colour selection they show the colour pair.
     colourPictures_.Prepare(ProgramFolder(), state_files::kColourPair, size());
     keys_ = std::make_unique<KeyButtonView>([this](int id) { return button(id); }, colourPictures_.slot(0),
                                             colourPictures_.slot(1));
@@ -45,7 +45,7 @@ void CKeyvaneDlg::buildKeyControls() {
         if (CPngButton* b = button(id))
             b->SetPicturesOnly(mainPictures_.slot(kSlotNormal), mainPictures_.slot(kSlotHover),
                                mainPictures_.slot(kSlotPressed), mainPictures_.slot(kSlotDisabled),
-                               mainPictures_.slot(kSlotPressed));
+                               mainPictures_.slot(kSlotChecked));
     };
     for (const KeyButton& key : KeyButtonMap) showAssignedPressed(key.controlId);
     for (int id : GButtonControlIds) showAssignedPressed(id);

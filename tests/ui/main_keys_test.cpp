@@ -88,6 +88,22 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
         entry(0, GKeySlot(0, 2)).kind = KindStopMacro;
     }
     dlg->keyButtons().RefreshKeyCaptions();
+    // An assigned key has a look of its own: neither the hovered nor the pressed one.
+    {
+        CPngButton* keyA = Button(*dlg, 1058);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(keyA, &leave);
+        const QImage assigned = keyA->grab().toImage();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(keyA, &enter);
+        const QImage hovered = keyA->grab().toImage();
+        QTest::mousePress(keyA, Qt::LeftButton, {}, keyA->rect().center());
+        const QImage pressed = keyA->grab().toImage();
+        QTest::mouseRelease(keyA, Qt::LeftButton, {}, QPoint(-5, -5));  // let go beside it: no click
+        QApplication::sendEvent(keyA, &leave);
+        EXPECT_NE(assigned, hovered);
+        EXPECT_NE(assigned, pressed);
+    }
     const KeyEntry a = entry(0, 0x1E);
     EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, a, {}, CurrentLanguageIndex()));
     EXPECT_TRUE(Button(*dlg, 1058)->IsChecked());
