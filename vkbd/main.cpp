@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
                         "\nThe file is left as it is; move it away to start with a factory keyboard.");
     }
 
+    if (options->gKeyPositions) GiveGKeysPositions(memory);
     KeyboardServer server(*options, std::move(memory));
     if (!server.Start(error)) return Fail(error);
     std::fprintf(stderr, "keyvane-vkbd: keyboard \"%s\" plugged in at %s\n", options->name.c_str(),

@@ -40,6 +40,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             options.version = true;
             return options;
         }
+        if (argument == "--g-keys") {
+            options.gKeyPositions = true;
+            continue;
+        }
         if (argument == "ctl") {
             options.control = true;
             options.controlWords.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -81,8 +85,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 
 std::string UsageText() {
     return "Usage:\n"
-           "  keyvane-vkbd [--name NAME] [--dir DIR] [--state FILE] [--trace FILE]\n"
+           "  keyvane-vkbd [--name NAME] [--dir DIR] [--state FILE] [--trace FILE] [--g-keys]\n"
            "      Runs a virtual keyboard in the foreground; it is plugged in while it runs.\n"
+           "      --g-keys: its default key table gives the 18 G keys positions of their own.\n"
            "      NAME defaults to \"vkbd0\"; DIR to $USBGATE_VIRTUAL_DIR or $XDG_RUNTIME_DIR/keyvane-vkbd;\n"
            "      FILE (the keyboard's memory between runs) to DIR/NAME.json.\n"
            "  keyvane-vkbd [--name NAME] [--dir DIR] ctl COMMAND...\n"

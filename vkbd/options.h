@@ -14,6 +14,7 @@ struct Options {
     std::filesystem::path folder;     // where the sockets live
     std::filesystem::path stateFile;  // <folder>/<name>.json unless given
     std::filesystem::path traceFile;  // empty: no trace
+    bool gKeyPositions = false;  // the default table gives the G keys positions
     bool help = false;
     bool version = false;  // --version: print the version and exit
     bool control = false;  // "ctl": drive a running keyboard

@@ -10,6 +10,7 @@
 #include "app/external_open.h"
 #include "app/main_key_filter.h"
 #include "app/program_icons.h"
+#include "app/qt_translations.h"
 #include "app/qt_ui_bridge.h"
 #include "app/screenshot_series.h"
 #include "controls/bitmap_slider.h"
@@ -20,6 +21,7 @@
 #include "model/key_button_map.h"
 #include "model/key_table.h"
 #include "model/working_config.h"
+#include "device/active_profile.h"
 #include "device/device_state.h"
 #include "device/profile_select.h"
 #include "model/edit_state.h"
@@ -97,7 +99,9 @@ void CKeyvaneDlg::onCommand(int id) {
     switch (id) {
         case CMD_OPEN: onOpen(); break;
         case CMD_ABOUT: onAbout(); break;
-        case CMD_EXIT: onExit(); break;
+        case CMD_EXIT:
+            if (confirmExit()) onExit();
+            break;
         case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
         case CMD_BACKUP: BackupToFile(); break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
@@ -268,6 +272,17 @@ void CKeyvaneDlg::onExit() {
     if (onEnded) onEnded(2);
 }
 
+bool CKeyvaneDlg::confirmExit() {
+    // Unapplied edits are asked about as a profile switch asks; Cancel keeps the program. An
+    // Apply that did not go through keeps it too: the edits are still there to try again.
+    if (!Edits().unsavedChanges) return true;
+    const int answer = bridge_->messageBox(LangText("MAIN_EXIT_PROMPT", CurrentLanguageIndex()), "",
+                                           {MessageBoxButtons::YesNoCancel, false, false});
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) ApplyNow();
+    return answer == IDNO || !Edits().unsavedChanges;
+}
+
 void CKeyvaneDlg::onAbout() {
     // Modeless and at most one: a second About brings the open one to the front.
     if (!aboutDialog_) aboutDialog_ = new CAboutDlg(this, [this] { onHelp(); });
@@ -297,14 +312,8 @@ void CKeyvaneDlg::showAssignedGButtons() {
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
-    BuildProfileMenu(false);
-    const int active = Device().activeProfile.load();
-    showProfileButtons(active);
-    if (lighting_) {
-        if (active >= 0 && active <= 2) lighting_->SetProfile(active);
-        else lighting_->Refresh();
-    }
-    AutomationLog("profile " + std::to_string(active));
+    ShowSwitchedProfile();
+    AutomationLog("profile " + std::to_string(Device().activeProfile.load()));
 }
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
@@ -343,6 +352,7 @@ void CKeyvaneDlg::completeStartup() {
 }
 
 void CKeyvaneDlg::applyLanguage(int index) {
+    UseQtTranslations(index);
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
     if (updateDialog_) updateDialog_->applyLanguage(index);
     if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);
@@ -362,6 +372,13 @@ void CKeyvaneDlg::applyLanguage(int index) {
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
     updateSwitchCaption();
+    // The profile menu (and the profile-name button), the key tooltips, and the tray menu that
+    // shows the profile menu's items: nothing keeps the old language until it is rebuilt.
+    if (screenBuilt_) {
+        BuildProfileMenu(false, index);
+        keys_->RefreshKeyCaptions(index);
+    }
+    if (trayIcon_) trayIcon_->prepareMenu();
 }
 
 void CKeyvaneDlg::createTrayIcon() {
@@ -422,7 +439,14 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
         if (busy_) busy_->step();
     } else if (id == TIMER_LIGHTING_REFRESH) {
         stopHubTimer(id);
-        if (lighting_) lighting_->Refresh();
+        // The keyboard's own profile key signals a lighting change too: a new profile is shown
+        // as every other switch shows it.
+        if (ActiveProfileChangedOnKeyboard()) {
+            ShowSwitchedProfile();
+            AutomationLog("keyboard profile " + std::to_string(Device().activeProfile.load()));
+        } else if (lighting_) {
+            lighting_->Refresh();
+        }
     }
 }
 

@@ -124,8 +124,9 @@ public:
     // Profiles (src/ui/profile_buttons.cpp).
     // Profile button k (0..2).
     void OnProfileButton(int k);
-    // Fills the profile menu (created when first) and shows the active profile's name on 1005.
-    void BuildProfileMenu(bool first);
+    // Fills the profile menu (created when first) and shows the active profile's name on 1005,
+    // in language index language (-1: the language in force).
+    void BuildProfileMenu(bool first, int language = -1);
     // Commands 9000-9200 of the profile menu.
     void OnProfileMenuCommand(int command);
     QMenu* profileMenu() const { return profileMenu_; }
@@ -133,6 +134,9 @@ public:
     void OpenProfileManager();
     // The profile manager, created when first needed; it lives as long as the window.
     CKeyvane_DlgProfile* profileManager();
+    // After every switch of the keyboard's profile (profile buttons, profile menu and tray, the
+    // profile manager, the keyboard's own profile key): the window shows the profile in force.
+    void ShowSwitchedProfile();
     // The keyboard's active profile changed elsewhere while the profile manager is open.
     void ShowActiveProfileInManager(int profile);
 
@@ -145,6 +149,9 @@ private:
     CPngButton* addButton(int id, const std::string& skinKey);
     void writeScreenshotIfAsked();
     void onOpen();
+    // Exit and Close: true when the program may end (asked first about unapplied edits). "/Kill"
+    // and the end of the session end it without asking.
+    bool confirmExit();
     void onExit();
     void completeStartup();
     void onKeyboardProfile();

@@ -80,19 +80,27 @@ void QtUiBridge::postMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 int QtUiBridge::messageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) {
-    const bool yesNo = style.buttons == MessageBoxButtons::YesNo;
+    const bool cancel = style.buttons == MessageBoxButtons::YesNoCancel;
+    const bool yesNo = style.buttons == MessageBoxButtons::YesNo || cancel;
     AutomationLog("box " + text);
     if (boxAnswerer_) return boxAnswerer_(text, style);
     if (AutomationAnswersBoxes()) return yesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
     // A box still open when the program ends answers as if dismissed.
-    auto result = std::make_shared<int>(yesNo ? IDNO : IDOK);
-    runOnUiThread([hub = hub_, result, text, caption, style, yesNo] {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
-                        yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, hub);
+    auto result = std::make_shared<int>(cancel ? IDCANCEL : yesNo ? IDNO : IDOK);
+    runOnUiThread([hub = hub_, result, text, caption, style, yesNo, cancel] {
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        if (yesNo) buttons = QMessageBox::Yes | QMessageBox::No;
+        if (cancel) buttons |= QMessageBox::Cancel;
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), buttons,
+                        hub);
         if (yesNo) box.setDefaultButton(style.defaultNo ? QMessageBox::No : QMessageBox::Yes);
         if (style.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
         const int answer = box.exec();
-        *result = !yesNo ? IDOK : (answer == QMessageBox::Yes ? IDYES : IDNO);
+        *result = !yesNo                          ? IDOK
+                  : answer == QMessageBox::Yes    ? IDYES
+                  : answer == QMessageBox::No     ? IDNO
+                  : cancel                        ? IDCANCEL
+                                                  : IDNO;
     });
     return *result;
 }

@@ -30,17 +30,19 @@ QList<QRect> AvailableScreens() {
 
 QPoint KeepOnScreen(const QRect& rect, const QList<QRect>& screens) {
     if (screens.isEmpty()) return rect.topLeft();
-    const QRect grip(rect.topLeft(), QSize(std::min(64, rect.width()), std::min(32, rect.height())));
-    QRegion desktop;
-    for (const QRect& s : screens) desktop += s;
-    if (desktop.intersected(grip) == QRegion(grip)) return rect.topLeft();
+    for (const QRect& s : screens)
+        if (s.contains(rect)) return rect.topLeft();
     const QRect* best = &screens.front();
     for (const QRect& s : screens)
         if (Area(s.intersected(rect)) > Area(best->intersected(rect))) best = &s;
-    // Inside the screen where it fits, its top-left corner inside whatever its size.
-    const int x = std::max(best->left(), std::min(rect.left(), best->right() + 1 - rect.width()));
-    const int y = std::max(best->top(), std::min(rect.top(), best->bottom() + 1 - rect.height()));
-    return {x, y};
+    // Whole on that screen in each direction it fits; in a direction it is larger, the place the
+    // user grabs it by (its top-left 64 × 32 pixels) stays on the screen.
+    auto clamp = [](int at, int size, int first, int length, int grip) {
+        const int last = size <= length ? first + length - size : first + length - std::min(grip, size);
+        return std::max(first, std::min(at, last));
+    };
+    return {clamp(rect.left(), rect.width(), best->left(), best->width(), 64),
+            clamp(rect.top(), rect.height(), best->top(), best->height(), 32)};
 }
 
 std::optional<QPoint> StoredWindowPosition() {

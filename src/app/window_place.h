@@ -13,10 +13,11 @@ class QWidget;
 
 namespace keyvane {
 
-// Where a window of rect's size goes when it wants rect: left as it is when enough of it (its
-// top-left corner region the user grabs, 64 × 32 pixels or the whole window when smaller) is on
-// the screens; otherwise pulled into the screen it overlaps most (the first screen when none), its
-// top-left corner kept inside. screens are the screens' available areas.
+// Where a window of rect's size goes when it wants rect: left as it is when it lies whole on one
+// screen; otherwise moved as little as needed to lie whole on the screen it overlaps most (the
+// first screen when none); in a direction it is larger than that screen, its top-left 64 × 32
+// pixels (where the user grabs it) are kept on the screen.
+// screens are the screens' available areas.
 QPoint KeepOnScreen(const QRect& rect, const QList<QRect>& screens);
 
 // The stored position, if any.

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QWindow>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 #include "controls/skin_image_set.h"
 #include "controls/window_region.h"
@@ -15,6 +18,45 @@ namespace {
 std::function<void()>& FailureHandler() {
     static std::function<void()> handler;
     return handler;
+}
+
+// A skin's background and window shape as a dialog shows them. Dialogs opened again and again
+// (the key dialog, once for each key a user changes) reuse the last ones read, for as long as
+// the two files are unchanged on disk.
+struct SkinPictures {
+    QPixmap background;
+    QRegion region;
+};
+
+std::optional<SkinPictures> ReadSkinPictures(const std::filesystem::path& backgroundFile,
+                                             const std::filesystem::path& shapeFile) {
+    struct Kept {
+        std::filesystem::path background, shape;
+        std::filesystem::file_time_type backgroundTime, shapeTime;
+        std::uintmax_t backgroundSize = 0, shapeSize = 0;
+        SkinPictures pictures;
+    };
+    static std::vector<Kept> kept;
+    std::error_code e1, e2, e3, e4;
+    const auto backgroundTime = std::filesystem::last_write_time(backgroundFile, e1);
+    const auto shapeTime = std::filesystem::last_write_time(shapeFile, e2);
+    const auto backgroundSize = std::filesystem::file_size(backgroundFile, e3);
+    const auto shapeSize = std::filesystem::file_size(shapeFile, e4);
+    const bool stamped = !e1 && !e2 && !e3 && !e4;
+    for (const Kept& k : kept) {
+        if (stamped && k.background == backgroundFile && k.shape == shapeFile && k.backgroundTime == backgroundTime &&
+            k.shapeTime == shapeTime && k.backgroundSize == backgroundSize && k.shapeSize == shapeSize)
+            return k.pictures;
+    }
+    const QImage background = LoadSkinImage(backgroundFile);
+    const QImage shape = shapeFile == backgroundFile ? background : LoadSkinImage(shapeFile);
+    if (background.isNull() || shape.isNull()) return std::nullopt;
+    SkinPictures pictures{QPixmap::fromImage(background), RegionFromPicture(shape)};
+    if (stamped) {
+        std::erase_if(kept, [&](const Kept& k) { return k.background == backgroundFile && k.shape == shapeFile; });
+        kept.push_back({backgroundFile, shapeFile, backgroundTime, shapeTime, backgroundSize, shapeSize, pictures});
+    }
+    return pictures;
 }
 
 void SkinFailure() {
@@ -49,13 +91,11 @@ bool CBaseDialog::SetupSkin() {
     layout_.Bind(layoutFile_);
     const std::optional<ScreenPictures> pictures = ReadScreenPictures(layout_, layoutFolder_);
     if (!pictures) return false;
-    const QImage background = LoadSkinImage(pictures->background);
-    const QImage shape =
-        pictures->shape == pictures->background ? background : LoadSkinImage(pictures->shape);
-    if (background.isNull() || shape.isNull()) return false;
-    background_ = QPixmap::fromImage(background);
-    setFixedSize(background.size());
-    region_ = RegionFromPicture(shape);
+    const std::optional<SkinPictures> skin = ReadSkinPictures(pictures->background, pictures->shape);
+    if (!skin) return false;
+    background_ = skin->background;
+    setFixedSize(background_.size());
+    region_ = skin->region;
     // A shape with no window pixel at all would leave an invisible window that cannot be reached
     // again; the window keeps its full rectangle instead.
     if (region_.isEmpty()) {

@@ -96,6 +96,8 @@ class CReportCtrl : public QTableView {
     // Row -1: every row; column -1: every column; colour -1: the window colour.
     void SetItemBkColor(int row, int column, int64_t colour = -1, bool redraw = true);
     void SetItemTextColor(int row, int column, int64_t colour = -1, bool redraw = true);
+    // A tooltip shown over every cell of the row; empty: each cell's text.
+    bool SetItemToolTip(int row, const QString& text) { return model_->SetRowToolTip(row, text); }
     // Each returns the row's new index; -1 for no row.
     int MoveUp(int row, int count = 1);
     int MoveDown(int row, int count = 1);

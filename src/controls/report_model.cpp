@@ -46,8 +46,9 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     const Cell& cell = row.cells[static_cast<size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return cell.text;
+        case Qt::ToolTipRole:
+            return row.toolTip.isEmpty() ? cell.text : row.toolTip;
         case Qt::ForegroundRole:
             return cell.textColour.isValid() ? QVariant(cell.textColour) : QVariant();
         case Qt::BackgroundRole:
@@ -173,6 +174,13 @@ bool ReportModel::SetText(int row, int column, const QString& text) {
     rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)].text = text;
     const QModelIndex changed = index(row, column);
     Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole});
+    return true;
+}
+
+bool ReportModel::SetRowToolTip(int row, const QString& text) {
+    if (!IsRow(row)) return false;
+    rows_[static_cast<size_t>(row)].toolTip = text;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ToolTipRole});
     return true;
 }
 

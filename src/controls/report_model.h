@@ -26,6 +26,7 @@ class ReportModel : public QAbstractTableModel {
         std::vector<Cell> cells;  // one per column
         intptr_t userValue = 0;
         bool checked = false;
+        QString toolTip;  // empty: each cell's text is its tooltip
     };
 
     explicit ReportModel(QObject* parent = nullptr);
@@ -56,6 +57,8 @@ class ReportModel : public QAbstractTableModel {
 
     QString Text(int row, int column) const;
     bool SetText(int row, int column, const QString& text);
+    // A tooltip for the whole row (empty: each cell's text again).
+    bool SetRowToolTip(int row, const QString& text);
     // Colour of one cell, of a row's cells (column -1) or of every row's (row -1); an invalid
     // colour restores the default.
     void SetBackground(int row, int column, const QColor& colour);

@@ -14,6 +14,12 @@ int GetActiveProfile() {
     return info.activeProfile;
 }
 
+bool ActiveProfileChangedOnKeyboard() {
+    DeviceInfoBlock info{};
+    if (ReadDeviceInfo(info) != 1) return false;
+    return Device().activeProfile.exchange(info.activeProfile) != info.activeProfile;
+}
+
 std::optional<uint32_t> KnownMacroCapacity() {
     if (uint32_t capacity = Device().macroCapacity) return capacity;
     DeviceInfoBlock info{};

@@ -10,6 +10,10 @@ namespace keyvane {
 // cached); -1 when it cannot be read.
 int GetActiveProfile();
 
+// Reads the active profile from the keyboard again (its own profile key may have changed it) and
+// caches it. Whether it differs from the one cached before; false when it cannot be read.
+bool ActiveProfileChangedOnKeyboard();
+
 // Makes index (0..2) the keyboard's active profile by rewriting byte 10 of its device
 // information block. The command result: 1 on success (the cache becomes index); a failed read
 // changes nothing; a failed write clears the cache. A negative index does nothing (0), an index

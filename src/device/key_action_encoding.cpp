@@ -92,7 +92,10 @@ std::span<const KeyAction, kKeyMatrixPositions> ActionsOf(const KeyActionTable& 
                                                            kKeyMatrixPositions);
 }
 
-std::vector<int> EntriesOffKeyboard(const ConfigImage& image, const KeyActionTable& defaults) {
+namespace {
+
+// Which slots a position of defaults stands for.
+std::array<bool, kSlotsPerBlock> SlotsCarried(const KeyActionTable& defaults) {
     std::array<bool, kSlotsPerBlock> carried{};
     for (size_t k = 0; k < kKeyMatrixPositions; ++k) {
         const KeyCode code = CodeFromAction(ActionAt(defaults, k));
@@ -100,6 +103,17 @@ std::vector<int> EntriesOffKeyboard(const ConfigImage& image, const KeyActionTab
         const KeySlot slot = SlotFromCode(code);
         if (slot < kSlotsPerBlock) carried[slot] = true;
     }
+    return carried;
+}
+
+}  // namespace
+
+bool SlotOnKeyboard(const KeyActionTable& defaults, int slot) {
+    return slot > 0 && slot < kSlotsPerBlock && SlotsCarried(defaults)[static_cast<size_t>(slot)];
+}
+
+std::vector<int> EntriesOffKeyboard(const ConfigImage& image, const KeyActionTable& defaults) {
+    const std::array<bool, kSlotsPerBlock> carried = SlotsCarried(defaults);
     std::vector<int> off;
     for (int block = 0; block < kOnBoardProfiles; ++block)
         for (int slot = 0; slot < kSlotsPerBlock; ++slot)

@@ -29,6 +29,10 @@ KeyActionTable EncodeKeyActionTable(const ConfigImage& image, int profile, const
 // The table as the key actions it holds.
 std::span<const KeyAction, kKeyMatrixPositions> ActionsOf(const KeyActionTable& table);
 
+// Whether a position of defaults stands for the key of slot: only then can a key action table
+// carry that key's assignment to the keyboard.
+bool SlotOnKeyboard(const KeyActionTable& defaults, int slot);
+
 // The entries of the on-board profile blocks (0 to 2) that assign something to a key for which
 // no position of defaults stands: no key action table carries them, so they never reach the
 // keyboard. Entry indices in ascending order.

@@ -49,6 +49,38 @@ MacroRead ReadKeyboardMacros(std::vector<MacroRecord>& macros) {
     return MacroRead::kRead;
 }
 
+// Gives the working configuration, just read from the keyboard, the entries of cached (the
+// profile cache it replaced) that the keyboard cannot hold: the slots of the on-board blocks
+// that no position of defaults stands for, and the whole of block 3, which no key action table
+// carries. A kept macro entry follows its macro to the place the upload gave it in the macro
+// memory; one whose macro is not there is dropped. Caller holds workingLock. Whether anything
+// was kept.
+bool KeepEntriesOffKeyboard(const WorkingConfig& cached, const KeyActionTable& defaults) {
+    ConfigImage* image = Working().image.get();
+    if (!image || !cached.image) return false;
+    const std::vector<MacroRecord>& macros = Working().macros.records;
+    const std::vector<MacroRecord>& cachedMacros = cached.macros.records;
+    bool kept = false;
+    for (int block = 0; block < kProfileBlocks; ++block) {
+        for (int slot = 0; slot < kSlotsPerBlock; ++slot) {
+            if (block < kOnBoardProfiles && SlotOnKeyboard(defaults, slot)) continue;
+            const uint16_t index = EntryIndex(block, slot);
+            KeyEntry entry = cached.image->entries[index];
+            if (entry.kind == KindPlayMacro) {
+                size_t p = 0;
+                while (p < cachedMacros.size() && cachedMacros[p].id != entry.value) ++p;
+                if (p >= cachedMacros.size() || p >= macros.size()) continue;
+                entry.value = macros[p].id;
+            }
+            if (std::memcmp(&entry, &image->entries[index], sizeof entry) == 0) continue;
+            image->entries[index] = entry;
+            if (KindHasString(entry.kind)) SetEntryString(index, cached.pool.slots[index].text);
+            kept = true;
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
@@ -89,6 +121,9 @@ int ReloadFromKeyboard(bool leaveApplyState) {
     const std::filesystem::path file = ProfileFilePath(active);
     // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
     if (active >= 0) KeepCurrentConfiguration();
+    // Assignments of keys the keyboard has no place for live only in the cache: read it aside.
+    std::unique_ptr<WorkingConfig> cached(new (std::nothrow) WorkingConfig);
+    if (cached && (active < 0 || LoadProfileFile(file, *cached) != 1)) cached.reset();
     bool macrosDropped = false;
     const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file, &macrosDropped) == 1;
     if (fromKeyboard && macrosDropped) Ui().messageBox(LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()), "", {});
@@ -97,7 +132,11 @@ int ReloadFromKeyboard(bool leaveApplyState) {
         ClearStringPool();
         FreeMacroTable();
         FreeImage();
-        if (!fromKeyboard || LoadImageFile(file) == 0) MakeDefaultImage();
+        if (!fromKeyboard || LoadImageFile(file) == 0) {
+            MakeDefaultImage();
+        } else if (cached && KeepEntriesOffKeyboard(*cached, CurrentDefaultKeyActions())) {
+            SaveCurrentProfile(false);
+        }
         Ui().redrawKeyButtons();
     }
     if (!leaveApplyState) Ui().setApplyEnabled(false);

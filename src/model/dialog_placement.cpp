@@ -7,7 +7,13 @@ PlacePoint PlaceBesideButton(const PlaceRect& screen, const PlaceRect& button, i
     const int sw = screen.right - screen.left, sh = screen.bottom - screen.top;
     const int l = button.left - screen.left, t = button.top - screen.top;
     const int r = button.right - screen.left, b = button.bottom - screen.top;
-    auto at = [&](int x, int y) { return PlacePoint{screen.left + x, screen.top + y}; };
+    // Wherever it goes, the whole dialog stays on the screen (its top-left corner when it is
+    // larger): OK and Cancel are never out of reach.
+    auto at = [&](int x, int y) {
+        x = x + width > sw ? sw - width : x;
+        y = y + height > sh ? sh - height : y;
+        return PlacePoint{screen.left + (x < 0 ? 0 : x), screen.top + (y < 0 ? 0 : y)};
+    };
     if (sw - r >= width) {
         if (sh - b >= height) return at(r, b);
         if (t >= height) return at(r, t - height);

@@ -13,7 +13,8 @@ struct PlacePoint {
 
 // The top-left corner for a dialog of width x height beside button (both in the coordinates of
 // screen): below and right of the button when it fits there, above it when only that fits, to
-// its left when the right side is too narrow; below-right when nothing fits.
+// its left when the right side is too narrow; below-right when nothing fits. The dialog is then
+// moved as little as needed to lie on the screen whole.
 PlacePoint PlaceBesideButton(const PlaceRect& screen, const PlaceRect& button, int width, int height);
 
 // The top-left corner that centres a dialog of width x height on screen.

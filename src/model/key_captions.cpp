@@ -23,7 +23,8 @@ KeyCaptions::KeyCaptions(int lang)
       single_(texts_.Text("KEY_PROMPT_SINGLE")),
       macro_(texts_.Text("KEY_PROMPT_MACRO")),
       media_(texts_.Text("KEY_PROMPT_MEDIA")),
-      function_(texts_.Text("KEY_PROMPT_FUNCTION")) {}
+      function_(texts_.Text("KEY_PROMPT_FUNCTION")),
+      fileOnly_(texts_.Text("KEY_PROMPT_FILE_ONLY")) {}
 
 std::string KeyCaptions::KindPart(const KeyEntry& entry, std::span<const MacroRecord> macros) const {
     switch (entry.kind) {
@@ -66,6 +67,13 @@ std::string KeyCaption(KeyCode keyCode, const KeyEntry& entry, std::span<const M
 
 std::string GKeyCaption(int n, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang) {
     return KeyCaptions(lang).GKey(n, entry, macros);
+}
+
+std::string SlotKeyName(int slot, const LangTexts& texts) {
+    for (int bank = 0; bank < GBankCount; ++bank)
+        for (int n = 1; n <= GKeyCount; ++n)
+            if (GKeySlot(bank, n) == slot) return "G" + std::to_string(n) + (bank ? " (B)" : "");
+    return KeyName(CodeFromSlot(static_cast<KeySlot>(slot)), texts);
 }
 
 }  // namespace keyvane

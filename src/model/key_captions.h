@@ -31,17 +31,23 @@ public:
     // The key button of keyCode, and G button n (0-based, shown as n + 1).
     std::string Key(KeyCode keyCode, const KeyEntry& entry, std::span<const MacroRecord> macros) const;
     std::string GKey(int n, const KeyEntry& entry, std::span<const MacroRecord> macros) const;
+    // What a caption adds for an assignment the keyboard cannot store.
+    const std::string& FileOnly() const { return fileOnly_; }
 
 private:
     std::string KindPart(const KeyEntry& entry, std::span<const MacroRecord> macros) const;
 
     LangTexts texts_;
-    std::string set_, single_, macro_, media_, function_;
+    std::string set_, single_, macro_, media_, function_, fileOnly_;
 };
 
 // One caption in language index lang.
 std::string EntryCaption(std::string keyPart, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
 std::string KeyCaption(KeyCode keyCode, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
 std::string GKeyCaption(int n, const KeyEntry& entry, std::span<const MacroRecord> macros, int lang);
+
+// The name of the key of slot: "G<n>" (with its bank's letter for bank B) for a G key, the
+// key's name otherwise.
+std::string SlotKeyName(int slot, const LangTexts& texts);
 
 }  // namespace keyvane

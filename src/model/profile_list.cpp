@@ -1,9 +1,11 @@
 #include "model/profile_list.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "model/lang_text.h"
 #include "model/profile_store.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace keyvane {
@@ -11,6 +13,16 @@ namespace keyvane {
 namespace fs = std::filesystem;
 
 bool ProfileFileUsable(const fs::path& file) { return ReadProfileFile(file, false).result == 1; }
+
+std::string ProfileFileProblem(const fs::path& file) {
+    const ProfileFileRead read = ReadProfileFile(file, false);
+    if (read.result == 1) return {};
+    if (read.error == ENOENT || read.error == ENOTDIR) return "PROFILE_ROW_MISSING";
+    if (read.error == kNotRegularFile) return "PROFILE_ROW_NOT_A_FILE";
+    if (read.error == EACCES || read.error == EPERM) return "PROFILE_ROW_NO_ACCESS";
+    if (read.tooLarge) return "PROFILE_ROW_TOO_LARGE";
+    return "PROFILE_ROW_DAMAGED";
+}
 
 ProfileRow MakeProfileRow(fs::path file, int keyboardProfile) {
     ProfileRow row;
@@ -32,9 +44,8 @@ std::vector<ProfileRow> InitialProfileRows(int onBoard, const std::vector<std::s
 }
 
 std::string RowNameText(const ProfileRow& row, const LangTexts& texts) {
-    const std::string name = row.file.stem().string();
-    if (row.keyboardProfile < 0) return name;
-    return texts.Text("PROFILE_" + std::to_string(row.keyboardProfile + 1)) + " \u2014 " + name;
+    if (row.keyboardProfile < 0) return row.file.stem().string();
+    return texts.Text("PROFILE_" + std::to_string(row.keyboardProfile + 1));
 }
 
 std::string RowFolderText(const ProfileRow& row) {

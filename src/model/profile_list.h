@@ -21,6 +21,10 @@ struct ProfileRow {
 // use instead of asking about it.
 bool ProfileFileUsable(const std::filesystem::path& file);
 
+// Why file cannot be used, as the language key of a text for the user ("PROFILE_ROW_MISSING",
+// "_NO_ACCESS", "_NOT_A_FILE", "_TOO_LARGE", "_DAMAGED"); empty when it can be used.
+std::string ProfileFileProblem(const std::filesystem::path& file);
+
 // A row for file, its usability read from the disk now.
 ProfileRow MakeProfileRow(std::filesystem::path file, int keyboardProfile = -1);
 
@@ -29,8 +33,9 @@ ProfileRow MakeProfileRow(std::filesystem::path file, int keyboardProfile = -1);
 // naming the cache file are the on-board rows of an earlier Apply and are not repeated.
 std::vector<ProfileRow> InitialProfileRows(int onBoard, const std::vector<std::string>& stored);
 
-// The name column: the file name without its extension, and for an on-board profile's row the
-// profile's own name before it ("Profile 2 — $Profile0"), since all three share that file.
+// The name column: for an on-board profile's row the profile's own name ("Profile 2": the cache
+// file all three share is the program's business, not the user's), otherwise the file name
+// without its extension.
 std::string RowNameText(const ProfileRow& row, const LangTexts& texts);
 // The folder column: the file's folder with a trailing separator.
 std::string RowFolderText(const ProfileRow& row);

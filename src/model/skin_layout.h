@@ -83,25 +83,25 @@ inline constexpr StateFiles kAbout = {"Skins/about_normal.jpg", "Skins/about_ove
                                       "Skins/about_normal.jpg", ""};
 inline constexpr StateFiles kUpdate = {"Skins/update_normal.jpg", "Skins/update_over.jpg", "", "", ""};
 inline constexpr StateFiles kCompositeKey = {"Skins/key_normal.jpg", "Skins/key_over.jpg",
-                                             "Skins/key_down.jpg", "Skins/key_normal.jpg", ""};
+                                             "Skins/key_down.jpg", "Skins/key_disable.jpg", ""};
 inline constexpr StateFiles kCompositeMacro = {"Skins/macro_normal.jpg", "Skins/macro_over.jpg",
                                                "Skins/macro_down.jpg", "Skins/macro_disable.jpg", ""};
 inline constexpr StateFiles kCompositeMacro2 = {"Skins/macro2_normal.jpg", "Skins/macro2_over.jpg",
                                                 "Skins/macro2_down.jpg", "Skins/macro2_disable.jpg", ""};
 inline constexpr StateFiles kCompositeMedia = {"Skins/media_normal.jpg", "Skins/media_over.jpg",
-                                               "Skins/media_down.jpg", "Skins/media_normal.jpg", ""};
+                                               "Skins/media_down.jpg", "Skins/media_disable.jpg", ""};
 inline constexpr StateFiles kCompositeFunction = {"Skins/function_normal.jpg", "Skins/function_over.jpg",
-                                                  "Skins/function_down.jpg", "Skins/function_normal.jpg", ""};
+                                                  "Skins/function_down.jpg", "Skins/function_disable.jpg", ""};
 }  // namespace state_files
 
 // The lighting panel's bitmaps, read from the folder of Main.ini; "0.bmp" to "25.bmp" and
 // "jdt1.bmp" to "jdt10.bmp" are formed with SliderBitmapName and BusyBitmapName.
-inline constexpr std::array<std::string_view, 28> kLightingBitmaps = {
+inline constexpr std::array<std::string_view, 30> kLightingBitmaps = {
     "dengup.bmp", "dengdown.bmp",   "leftup.bmp",  "leftdown.bmp",   "rightup.bmp", "rightdown.bmp",
     "julong.bmp", "julongdown.bmp", "kuosan.bmp",  "kuosandown.bmp", "hong.bmp",    "hongok.bmp",
     "huang.bmp",  "huangok.bmp",    "lv.bmp",      "lvok.bmp",       "lan.bmp",     "lanok.bmp",
     "sjsup.bmp",  "sjsdown.bmp",    "user1up.bmp", "user1down.bmp",  "user2up.bmp", "user2down.bmp",
-    "upup.bmp",   "updown.bmp",     "downup.bmp",  "downdown.bmp"};
+    "upup.bmp",   "updown.bmp",     "downup.bmp",  "downdown.bmp",   "jsup.bmp",    "jsdown.bmp"};
 inline constexpr int kSliderBitmapCount = 26;  // 0.bmp .. 25.bmp
 inline constexpr int kBusyBitmapCount = 10;    // jdt1.bmp .. jdt10.bmp
 std::string SliderBitmapName(int n);

@@ -7,7 +7,7 @@
 
 namespace keyvane {
 
-enum class MessageBoxButtons { Ok, YesNo };
+enum class MessageBoxButtons { Ok, YesNo, YesNoCancel };
 
 // Results as the screens report them.
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
@@ -27,7 +27,7 @@ public:
     virtual intptr_t sendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
     // "Post": queues the message for the UI thread and returns at once.
     virtual void postMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
-    // Shows a message box and returns IDOK, IDYES or IDNO.
+    // Shows a message box and returns IDOK, IDYES, IDNO or (YesNoCancel boxes) IDCANCEL.
     virtual int messageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) = 0;
     // Starts a main-dialog timer (1050 busy animation, 1051 one-shot lighting refresh).
     virtual void startTimer(uint32_t id, uint32_t periodMs) = 0;

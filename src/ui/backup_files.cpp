@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "model/lang_text.h"
+
 namespace keyvane {
 
 namespace {
@@ -13,6 +15,12 @@ StartedFileChooser startedChooser;
 void SetBackupFileChooser(BackupFileChooser c) { chooser = std::move(c); }
 void SetStartedFileChooser(StartedFileChooser c) { startedChooser = std::move(c); }
 
+QString BackupFileFilter(int language) {
+    // Qt shows each filter as it stands: a name, then its pattern once.
+    return QString::fromStdString(LangText("FILE_FILTER_BACKUP", language)) + QStringLiteral(" (*.fwc);;") +
+           QString::fromStdString(LangText("FILE_FILTER_ALL", language)) + QStringLiteral(" (*)");
+}
+
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind) {
     return ChooseBackupFile(parent, kind, QStringLiteral("*.fwc"));
 }
@@ -20,7 +28,7 @@ QString ChooseBackupFile(QWidget* parent, BackupDialog kind) {
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind, const QString& start) {
     if (startedChooser) return startedChooser(kind, start);
     if (chooser) return chooser(kind);
-    QFileDialog dialog(parent, QString(), QString(), QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)"));
+    QFileDialog dialog(parent, QString(), QString(), BackupFileFilter(CurrentLanguageIndex()));
     dialog.setDefaultSuffix(QStringLiteral("fwc"));
     const QFileInfo startInfo(start);
     if (startInfo.isAbsolute()) dialog.setDirectory(startInfo.absolutePath());

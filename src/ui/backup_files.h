@@ -17,6 +17,9 @@ QString ChooseBackupFile(QWidget* parent, BackupDialog kind);
 // the pattern "*.fwc"); a bare name ("*.fwc" above) starts in the current folder.
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind, const QString& start);
 
+// The dialogs' filters in language index language: backups ("*.fwc"), then all files.
+QString BackupFileFilter(int language);
+
 // Replaces the dialogs: chooser gets the kind and returns the path (empty: cancelled). nullptr
 // restores the dialogs.
 using BackupFileChooser = std::function<QString(BackupDialog kind)>;

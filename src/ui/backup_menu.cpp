@@ -49,9 +49,16 @@ void CKeyvaneDlg::RestoreEarlierConfiguration(const std::filesystem::path& file,
 void CKeyvaneDlg::BackupToFile() {
     const QString path = ChooseBackupFile(this, BackupDialog::Save);
     if (path.isEmpty()) return;
-    std::lock_guard lock(workingLock);
-    const bool written = SaveConfigToFile(false, path.toStdString());
+    bool written;
+    {
+        std::lock_guard lock(workingLock);
+        written = SaveConfigToFile(false, path.toStdString());
+    }
     AutomationLog(std::string("backup ") + (written ? "written" : "failed"));
+    bridge_->messageBox(FormatTextWithString(LangText(written ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED",
+                                                      CurrentLanguageIndex()),
+                                             path.toStdString()),
+                        "", {});
 }
 
 void CKeyvaneDlg::RestoreFromBackup() {
@@ -68,6 +75,8 @@ void CKeyvaneDlg::RestoreFromBackup() {
     const int restored = RestoreFromFile(file);
     AutomationLog("restore " + std::to_string(restored));
     if (restored != 1) ConfigurationChanged();
+    // Failures have been told by the upload; a success is told too.
+    if (restored == 1) bridge_->messageBox(LangText("MAIN_RESTORE_DONE", CurrentLanguageIndex()), "", {});
 }
 
 }  // namespace keyvane

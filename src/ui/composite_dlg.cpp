@@ -8,10 +8,14 @@
 #include <QStandardPaths>
 #include <mutex>
 
+#include "app/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "device/device_state.h"
+#include "device/key_action_encoding.h"
+#include "model/key_captions.h"
+#include "model/text_format.h"
 #include "model/dialog_placement.h"
 #include "model/edit_state.h"
 #include "model/lang_text.h"
@@ -39,6 +43,7 @@ enum : int {
     kTitle = 1131,
     kOsk = 1132,
     kHeading = 1199,
+    kStoreNote = 1205,
 };
 
 struct SkinButton {
@@ -113,6 +118,11 @@ void Keyvane_DlgComposite::buildControls() {
     heading_->setStyleSheet(QStringLiteral("color:#E4E4E4;background:transparent"));
     RegisterControl(kHeading, heading_);
     heading_->show();
+    storeNote_ = new QLabel(this);
+    storeNote_->setWordWrap(true);
+    storeNote_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    storeNote_->setStyleSheet(QStringLiteral("color:#FFB84D;background:transparent"));
+    RegisterControl(kStoreNote, storeNote_);
     keyPage_ = new CompositeKeyPage(this);
     macroPage_ = new CompositeMacroPage(this);
     macroPage_->onModified = [this] { setModified(true); };
@@ -190,6 +200,7 @@ bool Keyvane_DlgComposite::OnInitDialog() {
     Edits().compositeOpenCount.fetch_add(1);
     OpenDialog() = this;
     PlaceControl(heading_, layout(), "BUTTONINFO", "KEY_SETTING");
+    PlaceControl(storeNote_, layout(), "BUTTONINFO", "KEY_STORE_NOTE");
     keyPage_->place(layout());
     macroPage_->place(layout(), macroImages_);
     mediaPage_->place(layout());
@@ -336,7 +347,14 @@ void Keyvane_DlgComposite::applyLanguage(int index) {
     button(kOk)->setText(text("MACRO_OK"));
     button(kCancel)->setText(text("MACRO_CANCLE"));
     button(kApply)->setText(text("PROFILE_APPLY"));
-    heading_->setText(text(macroOnly_ ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
+    heading_->setText(QString::fromStdString(CompositeHeadingText(targetSlot_, macroOnly_, index)));
+    // A key the keyboard's default table has no position for: its assignment stays in the file.
+    const bool fileOnly = !SlotOnKeyboard(CurrentDefaultKeyActions(), targetSlot_);
+    storeNote_->setText(fileOnly ? QString::fromStdString(FormatTextWithString(
+                                       LangText("COMPOSITE_FILE_ONLY", index), SlotKeyName(targetSlot_, LangTexts(index))))
+                                 : QString());
+    storeNote_->setVisible(fileOnly);
+    if (fileOnly && isVisible()) AutomationLog("keyeditor note " + storeNote_->text().toStdString());
     keyPage_->applyLanguage(index);
     macroPage_->applyLanguage(index);
     mediaPage_->setTexts(text("MEDIA_EDIT_TISHI"), MediaListItems());
@@ -348,7 +366,8 @@ void Keyvane_DlgComposite::placeDialog() {
     if (auto* base = qobject_cast<CBaseDialog*>(owner_.data())) anchor = base->Control(targetControl_);
     QScreen* screen = anchor ? anchor->screen() : (owner_ ? owner_->screen() : QGuiApplication::primaryScreen());
     if (!screen) return;
-    const PlaceRect area = RectOf(screen->geometry());
+    // The screen less its panels: a dialog under a panel hides its OK and Cancel as well.
+    const PlaceRect area = RectOf(screen->availableGeometry());
     PlacePoint at;
     if (macroOnly_ || !anchor) {
         at = CentreOnScreen(area, width(), height());
@@ -375,6 +394,12 @@ void Keyvane_DlgComposite::keyPressEvent(QKeyEvent* event) {
         default:
             CBaseDialog::keyPressEvent(event);
     }
+}
+
+std::string CompositeHeadingText(int slot, bool macroOnly, int language) {
+    const LangTexts texts(language);
+    // The key it edits first: several dialogs opened one after another look alike otherwise.
+    return SlotKeyName(slot, texts) + ": " + texts.Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI");
 }
 
 int OpenCompositeDialog(QWidget* owner, int slot, int buttonId) {

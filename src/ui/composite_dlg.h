@@ -5,6 +5,7 @@
 // entry into the working configuration, and the main window's Apply takes it to the keyboard.
 #include <QPointer>
 #include <memory>
+#include <string>
 
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
@@ -79,8 +80,13 @@ class Keyvane_DlgComposite : public CBaseDialog {
     std::unique_ptr<CompositeListPage> mediaPage_;
     std::unique_ptr<CompositeListPage> functionPage_;
     QLabel* heading_ = nullptr;
+    QLabel* storeNote_ = nullptr;  // says when the keyboard cannot store the key
     SkinImageSet keyImages_, macroImages_, recordingImages_, mediaImages_, functionImages_;
 };
+
+// The dialog's heading for the key of slot in language index language: the key's name and what
+// the dialog is for.
+std::string CompositeHeadingText(int slot, bool macroOnly, int language);
 
 // Opens the composite key dialog modally beside the owner's control buttonId for the key in slot
 // (buttonId MacroOnlyControlId: macros only, centred) and returns the dialog's result.

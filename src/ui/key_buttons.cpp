@@ -4,6 +4,7 @@
 
 #include "controls/png_button.h"
 #include "device/device_state.h"
+#include "device/key_action_encoding.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/key_button_map.h"
@@ -23,6 +24,11 @@ QString Qs(const std::string& text) { return QString::fromStdString(text); }
 const KeyEntry& EntryAt(int profile, int position) {
     const ConfigImage* image = Working().image.get();
     return image ? image->entries[EntryIndex(profile, position)] : kUnassigned;
+}
+
+// An assignment the keyboard's default table has no position for stays in the profile file.
+std::string FileOnlyPart(const KeyCaptions& captions, int slot, const KeyEntry& entry) {
+    return IsAssigned(entry) && !SlotOnKeyboard(CurrentDefaultKeyActions(), slot) ? captions.FileOnly() : std::string();
 }
 
 }  // namespace
@@ -45,14 +51,15 @@ void KeyButtonView::captionKey(const KeyCaptions& captions, CPngButton* button, 
     std::lock_guard lock(workingLock);
     const int position = KeyButtonIndexFromControl(button->controlId());
     ShowLook(button, entry, position < 0 ? 0 : position);
-    button->SetToolTipText(Qs(captions.Key(keyCode, entry, Working().macros.records)));
+    button->SetToolTipText(Qs(captions.Key(keyCode, entry, Working().macros.records) + FileOnlyPart(captions, SlotFromCode(keyCode), entry)));
 }
 
 void KeyButtonView::captionGKey(const KeyCaptions& captions, CPngButton* button, int n, const KeyEntry& entry) const {
     if (!button) return;
     std::lock_guard lock(workingLock);
     ShowLook(button, entry, CurrentGBank() * kGKeysPerBank + n);
-    button->SetToolTipText(Qs(captions.GKey(n, entry, Working().macros.records)));
+    button->SetToolTipText(Qs(captions.GKey(n, entry, Working().macros.records) +
+                              FileOnlyPart(captions, GKeySlot(CurrentGBank(), n + 1), entry)));
 }
 
 void KeyButtonView::CaptionKey(CPngButton* button, KeyCode keyCode, const KeyEntry& entry) const {
@@ -73,8 +80,8 @@ void KeyButtonView::refreshGButtons(const KeyCaptions& captions) const {
 
 void KeyButtonView::RefreshGButtons() const { refreshGButtons(KeyCaptions(CurrentLanguageIndex())); }
 
-void KeyButtonView::RefreshKeyCaptions() const {
-    const KeyCaptions captions(CurrentLanguageIndex());
+void KeyButtonView::RefreshKeyCaptions(int language) const {
+    const KeyCaptions captions(language < 0 ? CurrentLanguageIndex() : language);
     std::lock_guard lock(workingLock);
     refreshGButtons(captions);
     const int profile = ShownProfile();

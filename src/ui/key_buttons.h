@@ -26,9 +26,9 @@ public:
     // G button n (0-based).
     void CaptionGKey(CPngButton* button, int n, const KeyEntry& entry) const;
 
-    // Every G button of the bank in force and every key button from the shown profile's block.
-    // Takes workingLock.
-    void RefreshKeyCaptions() const;
+    // Every G button of the bank in force and every key button from the shown profile's block,
+    // in language index language (-1: the language in force). Takes workingLock.
+    void RefreshKeyCaptions(int language = -1) const;
     // The same after the composite dialog's Apply.
     void RefreshAfterApply() const { RefreshKeyCaptions(); }
     // Only the nine G buttons (the G bank changed).

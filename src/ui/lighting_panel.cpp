@@ -77,7 +77,8 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
     connect(effectList_, &QComboBox::activated, this, [this](int item) { ClickEffect(item); });
 
     userModeList_ = new QComboBox(&dialog_);
-    for (int k = 1; k <= static_cast<int>(kUserModeCount); ++k) userModeList_->addItem(QStringLiteral("USER_MODE%1").arg(k));
+    // Named from the language file by ApplyLanguage.
+    for (size_t k = 0; k < kUserModeCount; ++k) userModeList_->addItem(QString());
     PlaceControl(userModeList_, layout, kSection, "CONTROL_umCombo");
     dialog_.RegisterControl(kUserModeList, userModeList_);
     connect(userModeList_, &QComboBox::activated, this, [this](int k) {
@@ -143,6 +144,13 @@ void LightingPanel::ApplyLanguage(int index) {
     for (int item = 0; item < effectList_->count(); ++item)
         effectList_->setItemText(item, QString::fromStdString(
                                            LangMode(std::to_string(model_.items().EffectOfItem(item)), index)));
+    // The per-key tools say what a click does.
+    static constexpr std::pair<int, const char*> tips[] = {
+        {kPaint, "LIGHT_TIP_PAINT"}, {kErase, "LIGHT_TIP_ERASE"}, {kLightAll, "LIGHT_TIP_ALL_ON"}, {kClearAll, "LIGHT_TIP_ALL_OFF"}};
+    for (const auto& [id, key] : tips)
+        if (CPngButton* b = Button(id)) b->SetToolTipText(QString::fromStdString(LangText(key, index)));
+    for (int k = 0; k < userModeList_->count(); ++k)
+        userModeList_->setItemText(k, QString::fromStdString(LangText("USER_MODE" + std::to_string(k + 1), index)));
 }
 
 void LightingPanel::SetProfile(int profile) {
@@ -206,7 +214,7 @@ void LightingPanel::ShowPictures() {
     ShowTwoStatePicture(Button(kErase), pictures_.Get("user2up.bmp"), pictures_.Get("user2down.bmp"),
                         s.paintTool == kPaintToolErase);
     ShowTwoStatePicture(Button(kLightAll), pictures_.Get("sjsup.bmp"), pictures_.Get("sjsdown.bmp"), false);
-    ShowTwoStatePicture(Button(kClearAll), pictures_.Get("sjsdown.bmp"), pictures_.Get("sjsup.bmp"), false);
+    ShowTwoStatePicture(Button(kClearAll), pictures_.Get("jsup.bmp"), pictures_.Get("jsdown.bmp"), false);
     for (int k = 0; k < 4; ++k)
         if (CPngButton* b = Button(kReportButtons[k])) b->SetChecked(k == s.reportRate);
 }

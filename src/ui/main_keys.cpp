@@ -36,8 +36,8 @@ constexpr int kLastDButton = 1021;
 }  // namespace
 
 void CKeyvaneDlg::buildKeyControls() {
-    // Key and G buttons show an assignment with the pressed picture; in colour selection they
-    // show the colour pair.
+    // Key and G buttons show an assignment with the checked picture (a look of its own, unlike
+    // hover and pressed); in colour selection they show the colour pair.
     colourPictures_.Prepare(DataFolder(), state_files::kColourPair, size());
     keys_ = std::make_unique<KeyButtonView>([this](int id) { return button(id); }, colourPictures_.slot(0),
                                             colourPictures_.slot(1));
@@ -45,7 +45,7 @@ void CKeyvaneDlg::buildKeyControls() {
         if (CPngButton* b = button(id))
             b->SetPicturesOnly(mainPictures_.slot(kSlotNormal), mainPictures_.slot(kSlotHover),
                                mainPictures_.slot(kSlotPressed), mainPictures_.slot(kSlotDisabled),
-                               mainPictures_.slot(kSlotPressed));
+                               mainPictures_.slot(kSlotChecked));
     };
     for (const KeyButton& key : KeyButtonMap) showAssignedPressed(key.controlId);
     for (int id : GButtonControlIds) showAssignedPressed(id);
@@ -72,23 +72,32 @@ void CKeyvaneDlg::buildKeyControls() {
     PlaceControl(busy_, layout(), "BUTTONINFO", "CONTROL_JDTStatic");
     RegisterControl(kBusyIndicator, busy_);
 
-    // The Switch caption names the mode in full: small and on two lines where it needs them.
-    button(kSwitch)->SetDialogCaptionStyle(7, QStringLiteral("Sans"), DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    // The Switch caption names the mode in full, on a row of its own.
+    button(kSwitch)->SetDialogCaptionStyle();
     Edits().colourMode = 0;
     updateSwitchCaption();
     BuildProfileMenu(true);
 }
 
 void CKeyvaneDlg::updateSwitchCaption() {
-    if (CPngButton* b = button(kSwitch))
-        b->setText(QString::fromStdString(LangText(
-            Edits().colourMode == 1 ? "MAIN_SWITCH_COLOR_TEXT" : "MAIN_SWITCH_FUNCTION_TEXT", CurrentLanguageIndex())));
+    CPngButton* b = button(kSwitch);
+    if (!b) return;
+    const int lang = CurrentLanguageIndex();
+    b->setText(QString::fromStdString(
+        LangText(Edits().colourMode == 1 ? "MAIN_SWITCH_COLOR_TEXT" : "MAIN_SWITCH_FUNCTION_TEXT", lang)));
+    // Colour selection only marks keys in the profile file: the tooltip says so.
+    b->SetToolTipText(QString::fromStdString(LangText("MAIN_SWITCH_TIP", lang)));
 }
 
 void CKeyvaneDlg::ConfigurationChanged() { setApplyEnabled(true); }
 
 void CKeyvaneDlg::KeyButtonClicked(int id) {
     if (keyLightEditorClick(id)) return;
+    // D1-D6 have no job of their own: only their light can be set, and a click says how.
+    if (id >= kFirstDButton && id <= kLastDButton) {
+        bridge_->messageBox(LangText("LIGHT_D_KEYS_ONLY", CurrentLanguageIndex()), "", {});
+        return;
+    }
     OpenKeyEditor(id);
 }
 
@@ -145,6 +154,11 @@ void CKeyvaneDlg::RestoreDefaults() {
 bool CKeyvaneDlg::keyLightEditorClick(int id) {
     // While the key lighting editor is on, a key click paints or erases the key's light.
     if (!lighting_ || !lighting_->KeyLightEditorOn()) return false;
+    // Other effects have no light of a key's own: the click says what to do instead of nothing.
+    if (!lighting_->model().PerKeyEffectSelected()) {
+        bridge_->messageBox(LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex()), "", {});
+        return true;
+    }
     lighting_->ToggleKeyLight(id);
     return true;
 }

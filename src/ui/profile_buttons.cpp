@@ -21,20 +21,32 @@ constexpr int kProfileName = 1005;
 }  // namespace
 
 void CKeyvaneDlg::OnProfileButton(int k) {
-    showProfileLighting(k);
-    if (Device().activeProfile.load() == k) return;
+    if (Device().activeProfile.load() == k) {
+        showProfileLighting(k);
+        return;
+    }
     if (SelectProfile(k) != 1) return;
-    showProfileButtons(k);
-    Edits().colourMode = 0;
-    updateSwitchCaption();
-    keys_->RedrawKeyButtons();
+    ShowSwitchedProfile();
     AutomationLog("profile button " + std::to_string(k));
 }
 
 void CKeyvaneDlg::OnProfileMenuCommand(int command) {
-    if (SelectProfile(command - kProfileMenuFirst) != 1) return;
-    // The pressed profile button follows the keyboard.
-    showProfileButtons(Device().activeProfile.load());
+    // The default item switches nothing: nothing to show again.
+    if (SelectProfile(command - kProfileMenuFirst) != 1 || command == kProfileMenuDefault) return;
+    ShowSwitchedProfile();
+}
+
+void CKeyvaneDlg::ShowSwitchedProfile() {
+    // Whichever way the profile changed, the window shows the keyboard's profile in force: its
+    // button, its name, its keys and its lighting, so that the next change is written there.
+    const int active = Device().activeProfile.load();
+    showProfileButtons(active);
+    if (active >= 0 && active < kOnBoardProfiles) showProfileLighting(active);
+    else if (lighting_) lighting_->Refresh();
+    Edits().colourMode = 0;
+    updateSwitchCaption();
+    keys_->RedrawKeyButtons();
+    BuildProfileMenu(false);
 }
 
 CKeyvane_DlgProfile* CKeyvaneDlg::profileManager() {
@@ -43,8 +55,7 @@ CKeyvane_DlgProfile* CKeyvaneDlg::profileManager() {
         hooks.onHelp = [this] { onHelp(); };
         hooks.onApplied = [this] {
             setApplyEnabled(false);
-            BuildProfileMenu(false);
-            showProfileButtons(Device().activeProfile.load());
+            ShowSwitchedProfile();
             AutomationLog("profilemanager applied " + std::to_string(Device().activeProfile.load()));
         };
         profileManager_ = new CKeyvane_DlgProfile(this, std::move(hooks));
@@ -95,8 +106,8 @@ bool MenuHoldsItems(const QMenu& menu, const ProfileMenuModel& model) {
 
 }  // namespace
 
-void CKeyvaneDlg::BuildProfileMenu(bool first) {
-    const LangTexts texts(CurrentLanguageIndex());
+void CKeyvaneDlg::BuildProfileMenu(bool first, int language) {
+    const LangTexts texts(language < 0 ? CurrentLanguageIndex() : language);
     const ProfileMenuModel model = BuildProfileMenuModel(Device().activeProfile.load(), texts);
     if (first || !profileMenu_) {
         profileMenu_ = new QMenu(this);

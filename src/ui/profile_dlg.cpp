@@ -17,6 +17,7 @@
 #include "model/profile_settings.h"
 #include "model/profile_store.h"
 #include "model/skin_layout.h"
+#include "model/text_format.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "ui/backup_files.h"
@@ -47,7 +48,7 @@ struct Column {
     const char* textKey;
     int width;
 };
-constexpr Column kColumns[] = {{"PROFILE_COLUMN_ACTIVE", 60}, {"PROFILE_COLUMN_NAME", 170}, {"PROFILE_COLUMN_PATH", 230}};
+constexpr Column kColumns[] = {{"PROFILE_COLUMN_ACTIVE", 76}, {"PROFILE_COLUMN_NAME", 170}, {"PROFILE_COLUMN_PATH", 214}};
 
 // A row whose file cannot be used: dark red on pale amber (stored colour values, 0x00BBGGRR).
 constexpr int64_t kWarningText = 0x0000B0;
@@ -169,6 +170,9 @@ void CKeyvane_DlgProfile::showRow(int index) {
     list_->SetItemText(index, kColumnFolder, PathText(RowFolderText(row)));
     list_->SetItemTextColor(index, -1, row.usable ? -1 : kWarningText);
     list_->SetItemBkColor(index, -1, row.usable ? -1 : kWarningBackground);
+    // A row in the warning colour says why its file cannot be used.
+    const std::string problem = row.usable ? std::string() : ProfileFileProblem(row.file);
+    list_->SetItemToolTip(index, problem.empty() ? QString() : TextOf(texts.Text(problem)));
 }
 
 void CKeyvane_DlgProfile::OnAdd() {
@@ -207,9 +211,15 @@ void CKeyvane_DlgProfile::OnApply() {
                         {MessageBoxButtons::YesNo, true, false}) == IDYES)
         Ui().applyNow();
     StoreProfileRows(StoredPaths(rows_));
-    const int profile = ProfileOfRow(rows_, list_->GetNextItem(-1, StateChecked));
+    const int checked = list_->GetNextItem(-1, StateChecked);
+    const int profile = ProfileOfRow(rows_, checked);
     if (profile >= 0) SetActiveProfile(profile);
     ReloadFromKeyboard(false);
+    // A file of the user's is no profile of the keyboard: the list was kept, nothing switched.
+    if (checked >= 0 && profile < 0)
+        Ui().messageBox(FormatTextWithString(LangText("PROFILE_FILE_NOT_ON_KEYBOARD", lang_),
+                                             RowNameText(rows_[static_cast<size_t>(checked)], LangTexts(lang_))),
+                        "", {});
     // The reload wrote the profile cache file: the on-board rows may have become usable.
     for (ProfileRow& row : rows_) row.usable = ProfileFileUsable(row.file);
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) showRow(i);

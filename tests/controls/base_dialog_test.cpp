@@ -52,6 +52,26 @@ TEST_F(BaseDialogTest, TakesTheBackgroundsSizeAndShape) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// A dialog opened again reuses the pictures read before, unless the file changed on disk.
+TEST_F(BaseDialogTest, ASkinChangedOnDiskIsReadAgain) {
+    WriteSkin("Main=bg.bmp\n");
+    auto shownRegion = [this] {
+        CBaseDialog dialog(149, nullptr, folder / "Dlg.ini", folder.path());
+        dialog.show();
+        const QRegion region = dialog.windowRegion();
+        dialog.OnCancel();
+        return region;
+    };
+    const QRegion disc = shownRegion();
+    EXPECT_EQ(shownRegion(), disc);
+    QImage black(600, 300, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    ASSERT_TRUE(black.save(QString::fromStdString((folder / "bg.bmp").string())));
+    const QRegion whole = shownRegion();
+    EXPECT_TRUE(whole.contains(QPoint(5, 5))) << "the new picture's shape";
+    EXPECT_FALSE(disc.contains(QPoint(5, 5)));
+}
+
 TEST_F(BaseDialogTest, AHiddenStartTakesTheSizeAndTheFirstShowingTheShape) {
     WriteSkin("Main=bg.bmp\n");
     CBaseDialog dialog(102, nullptr, folder / "Dlg.ini", folder.path());

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "controls/png_button.h"
 #include "controls/skin_image_set.h"
 #include "controls/skin_placement.h"
+#include "model/skin_layout.h"
 #include "platform/ini_file.h"
 
 namespace keyvane {
@@ -97,7 +99,7 @@ TEST(MainSkinScreenshotTest, RendersTheMainWindow) {
         {"CONTROL_DengStaPic", "dengdown.bmp"},   {"CONTROL_BLFXLStaPic", "leftdown.bmp"},
         {"CONTROL_BLFXRStaPic", "rightup.bmp"},   {"CONTROL_USERgjStaPic1", "user1down.bmp"},
         {"CONTROL_USERgjStaPic2", "user2up.bmp"}, {"CONTROL_USERysButton", "sjsup.bmp"},
-        {"CONTROL_USERjsButton", "sjsdown.bmp"},  {"CONTROL_JDTStatic", "jdt4.bmp"}};
+        {"CONTROL_USERjsButton", "jsup.bmp"},     {"CONTROL_JDTStatic", "jdt4.bmp"}};
     for (const auto& [key, file] : pictures) {
         auto* picture = new QLabel(&dialog);
         picture->setPixmap(QPixmap(QString::fromStdString((kProgram / "Skins" / file).string())));
@@ -120,6 +122,19 @@ TEST(MainSkinScreenshotTest, RendersTheMainWindow) {
     EXPECT_NEAR(onButton.red(), beneath.red(), 24);
     EXPECT_NEAR(onButton.green(), beneath.green(), 24);
     EXPECT_NEAR(onButton.blue(), beneath.blue(), 24);
+
+    // No empty box where the panel may hide a list, nor at the version field's place: the panel
+    // or the footer as beside them.
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+    };
+    for (const auto& [key, besideX] : {std::pair{"CONTROL_XGcombox", 490}, std::pair{"CONTROL_umCombo", 795}}) {
+        const Placement at = ReadPlacement(layout, "BUTTONINFO", key);
+        const QPoint inside(at.x + 20, at.y + at.h / 2), beside(besideX, at.y + at.h / 2);
+        EXPECT_TRUE(near(background.pixelColor(inside), background.pixelColor(beside))) << key;
+    }
+    const QRect version = find("VORLIK_VER")->geometry();
+    EXPECT_TRUE(near(shot.pixelColor(version.center()), shot.pixelColor(version.left() - 30, version.center().y())));
     dialog.reject();
 }
 

@@ -53,13 +53,17 @@ TEST(DialogPlacement, BesideTheButtonWhereItFits) {
         {"above right: no room below", {100, 700, 150, 730}, {150, 500}},
         {"left below: no room on the right", {800, 100, 850, 130}, {500, 130}},
         {"left above", {800, 700, 850, 730}, {500, 500}},
-        {"narrow on both sides: below right", {200, 100, 750, 130}, {750, 130}},
-        {"nothing fits vertically", {800, 150, 850, 700}, {850, 700}},
+        {"narrow on both sides: below right, on the screen", {200, 100, 750, 130}, {700, 130}},
+        {"nothing fits vertically: on the screen", {800, 150, 850, 700}, {700, 600}},
     };
     for (const Case& c : cases) EXPECT_EQ(PlaceBesideButton(screen, c.button, 300, 200), c.expected) << c.what;
     // A second screen places the same way, in its own coordinates.
     EXPECT_EQ(PlaceBesideButton({1000, 0, 2000, 800}, {1100, 100, 1150, 130}, 300, 200), (PlacePoint{1150, 130}));
     EXPECT_EQ(CentreOnScreen({1000, 0, 2000, 800}, 300, 200), (PlacePoint{1350, 300}));
+    // The key dialog (640 x 500) for a bottom-row key of a window on a 1000-pixel-high screen.
+    EXPECT_EQ(PlaceBesideButton({0, 0, 1280, 1000}, {300, 760, 420, 800}, 640, 500), (PlacePoint{420, 260}));
+    EXPECT_EQ(PlaceBesideButton({0, 0, 1280, 600}, {300, 460, 420, 500}, 640, 500), (PlacePoint{420, 100}))
+        << "room neither below nor above: the whole dialog on the screen";
 }
 
 }  // namespace

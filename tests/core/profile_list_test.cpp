@@ -111,7 +111,8 @@ TEST_F(ProfileListTest, ColumnsNameTheProfileAndTheFile) {
         std::string english, polish, folder, stored;
     };
     const Case cases[] = {
-        {{ProfileFilePath(1), 1, false}, "Profile 2 \u2014 $Profile0", "Profil 2 \u2014 $Profile0", data,
+        // The cache file's name is the program's own: the row names only the profile.
+        {{ProfileFilePath(1), 1, false}, "Profile 2", "Profil 2", data,
          ProfileFilePath(1).string()},
         {{"/a/b c/My file.fwc", -1, true}, "My file", "My file", "/a/b c/", "/a/b c/My file.fwc"},
         // Another extension stays in the stored path: it names the file the row shows.

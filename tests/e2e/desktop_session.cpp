@@ -178,11 +178,11 @@ std::vector<std::string> DesktopSession::env() const {
             "QT_QPA_PLATFORM=xcb"};
 }
 
-ChildProcess& DesktopSession::plugKeyboard() {
-    keyboard_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kProgramDir + "/keyvane-vkbd", "--dir", (root / "vkbd").string(), "--state",
-                                 (root / "kb.json").string()},
-        env());
+ChildProcess& DesktopSession::plugKeyboard(const std::vector<std::string>& options) {
+    std::vector<std::string> args{kProgramDir + "/keyvane-vkbd", "--dir", (root / "vkbd").string(), "--state",
+                                  (root / "kb.json").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    keyboard_ = std::make_unique<ChildProcess>(args, env());
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(root / "vkbd" / "vkbd0.sock"); }));
     return *keyboard_;
 }

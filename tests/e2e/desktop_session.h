@@ -53,7 +53,7 @@ protected:
 
     // Programs. Each ends with the test (keyvane by "/Kill" first, so that it ends as a user's
     // would).
-    ChildProcess& plugKeyboard();
+    ChildProcess& plugKeyboard(const std::vector<std::string>& options = {});
     // Ends the keyboard's process (its memory stays in its state file, root / "kb.json").
     void unplugKeyboard();
     // A keyboard whose memory is the factory's changed by edit (on the dump's JSON), plugged in.

@@ -52,11 +52,13 @@ protected:
     void SetUp() override {
         DesktopSession::SetUp();
         if (IsSkipped()) return;
-        plugKeyboard();
+        plugKeyboard(keyboardOptions());
         startKeyvane();
         ASSERT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
         ASSERT_TRUE(waitForLog("profile 0")) << log();
     }
+
+    virtual std::vector<std::string> keyboardOptions() const { return {}; }
 
     // Clicks the key in the main window; the composite key dialog that opens for it.
     DesktopWindow openEditor(const MainKey& key) {
@@ -217,6 +219,48 @@ TEST_F(KeyAssignFlows, AGKeyKeepsItsIdentifier) {
     EXPECT_EQ(e.aux, 0x0303);
     EXPECT_EQ(e.value, 4u);
     EXPECT_EQ(m.keyActions[0], m.defaultKeyActions);
+    // The dialog said so, naming the key.
+    std::string note = languageText("COMPOSITE_FILE_ONLY");
+    note.replace(note.find("%s"), 2, "G3");
+    EXPECT_TRUE(waitForLog("keyeditor note " + note)) << log();
+}
+
+// A keyboard whose default table gives the G keys of both banks positions ({6, 0xA2, n}).
+class GKeyboardFlows : public KeyAssignFlows {
+protected:
+    std::vector<std::string> keyboardOptions() const override { return {"--g-keys"}; }
+};
+
+int PositionOfGKey(const KeyboardMemory& m, int n) {
+    for (size_t k = 0; k + 2 < m.defaultKeyActions.size(); k += 3)
+        if (m.defaultKeyActions[k] == 6 && m.defaultKeyActions[k + 1] == 0xA2 && m.defaultKeyActions[k + 2] == n)
+            return static_cast<int>(k / 3);
+    return -1;
+}
+
+TEST_F(GKeyboardFlows, GKeysOfBothBanksReachTheKeyActionTable) {
+    // G1 of bank A: keyboard function 4 (5, 5, 4); G9 of bank B: Mute (3, 0xE2, 0).
+    DesktopWindow dialog = openEditor(MainKey{1000, 256, 0});
+    click(dialog, "CONTROL_FUNCTION");
+    chooseItem(dialog, "FUNC_FUNCTION_SELECT", 4);
+    closeWithOk(dialog);
+    ASSERT_EQ(vkbdCtl({"gbank"}), 0);
+    ASSERT_TRUE(waitForLog("bank B")) << log();
+    dialog = openEditor(MainKey{1143, 273, 0});
+    click(dialog, "CONTROL_MEDIA");
+    chooseItem(dialog, "FUNC_MEDIA_SELECT", 7);
+    closeWithOk(dialog);
+
+    const KeyboardMemory m = apply();
+    const int g1 = PositionOfGKey(m, 1), g18 = PositionOfGKey(m, 18);
+    ASSERT_GE(g1, 0);
+    ASSERT_GE(g18, 0);
+    std::vector<uint8_t> expected = m.defaultKeyActions;
+    const Action a1{5, 5, 4}, a18{3, 0xE2, 0};
+    std::copy(a1.begin(), a1.end(), expected.begin() + g1 * 3);
+    std::copy(a18.begin(), a18.end(), expected.begin() + g18 * 3);
+    EXPECT_EQ(m.keyActions[0], expected);
+    EXPECT_EQ(log().find("keyeditor note"), std::string::npos) << "the dialog spoke of the profile file\n" << log();
 }
 
 TEST_F(KeyAssignFlows, TheProfileStaysWhileTheKeyDialogIsOpen) {

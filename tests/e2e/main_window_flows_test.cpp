@@ -121,6 +121,60 @@ TEST_F(MainWindowFlows, ProfileButtonsSwitchTheKeyboardAndTheReportRateFollowsTh
     EXPECT_EQ(m.parameters[2 * kRecordSize + kReportRate], 0);
 }
 
+// Profile 1 at the first rate, profile 2 at the third; a switch to profile 2 in the profile
+// manager shows profile 2's rate, and the next rate clicked is written into profile 2.
+TEST_F(MainWindowFlows, ASwitchInTheProfileManagerTakesTheLightingPanelAlong) {
+    plugKeyboard([](std::string& json) { ASSERT_TRUE(SetDumpBytes(json, "parameters", -1, kRecordSize + kReportRate, {0x02})); });
+    openWindow();
+    ASSERT_TRUE(clickControl(1005));
+    const std::string title = languageText("PROFILE_MANAGER_TITLE");
+    ASSERT_TRUE(WaitUntil([&] { return windowNamed(title).has_value(); })) << log();
+    const DesktopWindow manager = *windowNamed(title);
+    clickAt(manager.x + 35, manager.y + 120);  // the check box of the second row, "Profile 2"
+    ASSERT_TRUE(clickPlacement(manager, "Skins/Profile.ini", "CONTROL2_APPLY"));
+    ASSERT_TRUE(waitForLog("profilemanager applied 1")) << log();
+    ASSERT_TRUE(clickPlacement(manager, "Skins/Profile.ini", "CONTROL_OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !windowNamed(title); }));
+
+    ASSERT_TRUE(clickControl(1168));  // the second rate
+    const KeyboardMemory m =
+        waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[kRecordSize + kReportRate] == 1; });
+    EXPECT_EQ(m.activeProfile(), 1);
+    EXPECT_EQ(m.parameters[kRecordSize + kReportRate], 1) << "written into the profile switched to";
+    EXPECT_EQ(m.parameters[kReportRate], 0) << "profile 1 keeps its rate";
+}
+
+// Close with an edit not applied: Cancel (Escape) keeps the program, Yes applies and exits; a
+// "/Kill" with an edit pending ends the program without a question.
+TEST_F(MainWindowFlows, CloseWithUnappliedEditsAsksAndKillDoesNot) {
+    realMessageBoxes = true;
+    plugKeyboard();
+    openWindow();
+    auto editKey = [&](int button, uint16_t code) {
+        const auto dialog = openKeyEditor(button, code);
+        ASSERT_TRUE(dialog) << log();
+        pressKey("b");
+        ASSERT_TRUE(clickPlacement(*dialog, "Skins/Composite.ini", "CONTROL_OK"));
+        ASSERT_TRUE(waitUntilClosed(*dialog));
+    };
+    editKey(1058, kCodeA);
+    const int a = PositionOfUsage(keyboard(), kUsageA);
+    ASSERT_TRUE(clickControl(1124));
+    answerBox("MAIN_EXIT_PROMPT", "Escape");
+    EXPECT_TRUE(mainWindow().has_value()) << "Cancel keeps the program";
+    EXPECT_EQ(logCount("exit"), 0);
+    ASSERT_TRUE(clickControl(1124));
+    answerBox("MAIN_EXIT_PROMPT", "alt+y");
+    ASSERT_TRUE(waitForLog("exit")) << log();
+    EXPECT_EQ(keyboard().action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageB})) << "Yes applied first";
+
+    openWindow();
+    editKey(1059, 0x1F);  // S
+    ChildProcess({kProgramDir + "/keyvane", "/Kill"}, env()).wait();
+    ASSERT_TRUE(waitForLog("exit", 10000, 2)) << log();
+    EXPECT_EQ(logCount("box " + languageText("MAIN_EXIT_PROMPT")), 2) << "only the two Close questions";
+}
+
 TEST_F(MainWindowFlows, TheLampOpensTheEffectsAndTheirWritesReachTheKeyboard) {
     plugKeyboard();
     openWindow();

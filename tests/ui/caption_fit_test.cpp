@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -32,6 +35,11 @@ std::vector<std::string> CutCaptions(QWidget* window) {
                                  ? metrics.boundingRect(box, Qt::TextWordWrap, b->text()).size()
                                  : QSize(metrics.horizontalAdvance(b->text()), metrics.height());
         const int width = needed.width();
+        // A caption squeezed into a tiny font is cramped, however well it fits.
+        if (b->CaptionFont().pointSize() < 8) {
+            cut.push_back(std::to_string(b->controlId()) + " \"" + b->text().toStdString() + "\" is drawn at " +
+                          std::to_string(b->CaptionFont().pointSize()) + " points");
+        }
         if (width > box.width() || needed.height() > box.height()) {
             cut.push_back(std::to_string(b->controlId()) + " \"" + b->text().toStdString() + "\" needs " +
                           std::to_string(width) + "x" + std::to_string(needed.height()) + ", has " +
@@ -85,6 +93,37 @@ std::vector<std::string> CutTexts(QWidget* window) {
         const QSize needed = box->sizeHint();
         if (needed.width() > box->width()) note(box, box->text(), needed);
     }
+    // A drop-down list shows its chosen item in its edit field: the longest item must fit there.
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (combo->width() <= 1 || combo->window() != window) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QFontMetrics metrics(combo->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            const int width = metrics.horizontalAdvance(combo->itemText(i));
+            if (width > field.width()) {
+                cut.push_back("QComboBox item \"" + combo->itemText(i).toStdString() + "\" needs " +
+                              std::to_string(width) + ", has " + std::to_string(field.width()));
+            }
+        }
+    }
+    // A column header's text with the style's margin on both sides fits its section.
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (header->isHidden() || header->window() != window) continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QFontMetrics metrics(header->font());
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = header->model()->headerData(section, header->orientation()).toString();
+            const int width = std::max(metrics.horizontalAdvance(text) + 2 * margin, header->sectionSizeHint(section));
+            if (!text.isEmpty() && width > header->sectionSize(section)) {
+                cut.push_back("header \"" + text.toStdString() + "\" needs " + std::to_string(width) + ", has " +
+                              std::to_string(header->sectionSize(section)));
+            }
+        }
+    }
     return cut;
 }
 
@@ -127,9 +166,31 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             cut.insert(cut.end(), texts.begin(), texts.end());
             EXPECT_TRUE(cut.empty()) << what << ", language " << index << ": " << ::testing::PrintToString(cut);
         };
+        // The heading names the key: the longest name of all must fit it too.
         {
             Keyvane_DlgComposite composite(dlg.get());
             composite.SetTarget(SlotFromCode(keyA.code), keyA.controlId);
+            composite.show();
+            auto* heading = qobject_cast<QLabel*>(composite.Control(1199));
+            ASSERT_NE(heading, nullptr);
+            const QFontMetrics metrics(heading->font());
+            std::vector<int> slots;
+            for (const KeyButton& k : KeyButtonMap) slots.push_back(SlotFromCode(k.code));
+            for (int g = 0; g < kGSlotCount; ++g) slots.push_back(kGSlotBankA + g);
+            for (int slot : slots) {
+                for (bool macroOnly : {false, true}) {
+                    const QString text = QString::fromStdString(CompositeHeadingText(slot, macroOnly, index));
+                    EXPECT_LE(metrics.horizontalAdvance(text), heading->contentsRect().width())
+                        << text.toStdString() << ", language " << index;
+                }
+            }
+            composite.OnCancel();
+        }
+        // Key A, and G4 of bank B, whose note says the keyboard cannot store it.
+        for (const auto& [slot, control] : {std::pair{static_cast<int>(SlotFromCode(keyA.code)), keyA.controlId},
+                                            std::pair{kGSlotBankB + 3, GButtonControlIds[3]}}) {
+            Keyvane_DlgComposite composite(dlg.get());
+            composite.SetTarget(slot, control);
             composite.show();
             for (int page = 1028; page <= 1031; ++page) {
                 static_cast<QAbstractButton*>(composite.Control(page))->click();

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/key_button_map.h"
+#include "model/lang_text.h"
 #include "model/macro_records.h"
 #include "model/working_config.h"
 #include "ui/composite_dlg.h"
@@ -153,6 +155,48 @@ TEST_F(CompositeDialogTest, GKeyOnTheMultimediaPageCarriesItsGIdentifier) {
     EXPECT_EQ(entry(slot).kind, KindMultimedia);
     EXPECT_EQ(entry(slot).aux, 0x1303);
     EXPECT_EQ(entry(slot).value, 7u);
+}
+
+// The dialog says so when it opens for a key the keyboard's default table has no position for:
+// the G keys with the built-in table, no key of a keyboard whose table gives them positions.
+TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotStoreIsNamedWithANote) {
+    auto note = [this](int slot, int control) {
+        open(slot, control);
+        auto* label = qobject_cast<QLabel*>(composite->Control(1205));
+        const std::string text = label && label->isVisible() ? label->text().toStdString() : std::string();
+        composite->OnCancel();
+        composite.reset();
+        return text;
+    };
+    const std::string fileOnly = LangText("COMPOSITE_FILE_ONLY", CurrentLanguageIndex());
+    const std::string g1 = fileOnly.substr(0, fileOnly.find("%s")) + "G1" + fileOnly.substr(fileOnly.find("%s") + 2);
+    EXPECT_EQ(note(kGSlotBankA, GButtonControlIds[0]), g1);
+    EXPECT_NE(note(kGSlotBankB + 3, GButtonControlIds[3]).find("G4 (B)"), std::string::npos);
+    EXPECT_EQ(note(SlotFromCode(kKeyA), ControlOfCode(kKeyA)), "");
+    // The heading names the key the dialog edits.
+    open(SlotFromCode(kKeyA), ControlOfCode(kKeyA));
+    EXPECT_EQ(qobject_cast<QLabel*>(composite->Control(1199))->text().toStdString(),
+              "A: " + LangText("KEY_SETTING_TISHI", CurrentLanguageIndex()));
+    composite->OnCancel();
+    composite.reset();
+
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { vkbd::GiveGKeysPositions(k.memory()); });
+    SetDefaultKeyActions(keyboard.memory().defaultKeyActions);
+    EXPECT_EQ(note(kGSlotBankA, GButtonControlIds[0]), "");
+    EXPECT_EQ(note(kGSlotBankB + 8, GButtonControlIds[8]), "");
+}
+
+// A disabled button of the dialog (the on-screen keyboard where none is installed) looks disabled.
+TEST_F(CompositeDialogTest, ADisabledButtonLooksDisabled) {
+    open(SlotFromCode(kKeyA), ControlOfCode(kKeyA));
+    QWidget* osk = composite->Control(1132);
+    ASSERT_NE(osk, nullptr);
+    osk->setEnabled(false);
+    QApplication::processEvents();
+    const QImage disabled = osk->grab().toImage();
+    osk->setEnabled(true);
+    QApplication::processEvents();
+    EXPECT_NE(osk->grab().toImage(), disabled);
 }
 
 TEST_F(CompositeDialogTest, ClearGivesTheFactoryActionAndCancelChangesNothing) {

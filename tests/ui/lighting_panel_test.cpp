@@ -8,6 +8,7 @@
 #include "controls/png_button.h"
 #include "main_window_fixture.h"
 #include "model/key_light_editor.h"
+#include "model/lang_text.h"
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
 #include "ui/lighting_panel.h"
@@ -74,7 +75,12 @@ TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
     EXPECT_TRUE(button(1147)->IsChecked()) << "the factory report rate is choice 0";
     EXPECT_EQ(combo(P::kEffectList)->count(), 29);
     EXPECT_EQ(combo(P::kEffectList)->currentText(), "Static");
-    EXPECT_EQ(combo(P::kUserModeList)->itemText(9), "USER_MODE10");
+    // The user modes by their names in the language in force.
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(0), "User mode 1");
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(9), "User mode 10");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 1);
+    EXPECT_EQ(combo(P::kUserModeList)->itemText(9).toStdString(), "Tryb u\u017Cytkownika 10");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(P::kReportCaption))->text(), "Report rate");
 
     editorOn();
@@ -123,6 +129,23 @@ TEST_F(LightingPanelTest, EffectSliderAndReportClicksAreWrittenToTheKeyboard) {
     EXPECT_EQ(parameter(2), 1);
 }
 
+// With the editor on, a key click lights the key only in the per-key effect; in another effect it
+// says what to do instead of doing nothing.
+TEST_F(LightingPanelTest, AKeyClickInAnEffectWithoutKeyLightsSaysWhatToDo) {
+    editorOn();
+    selectEffect(1);
+    boxes.clear();
+    dlg->KeyButtonClicked(kW);
+    EXPECT_EQ(boxes, std::vector<std::string>{LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex())});
+    selectEffect(254);
+    click(P::kErase);
+    boxes.clear();
+    const uint8_t before = keyboard.memory().colours[2];
+    dlg->KeyButtonClicked(kW);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(keyboard.memory().colours[2], before) << "W's light changed";
+}
+
 TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
         auto& c = k.memory().colours;
@@ -135,6 +158,19 @@ TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
     EXPECT_EQ(parameter(0), 254);
     EXPECT_TRUE(visible(P::kUserModeList));
     EXPECT_TRUE(visible(P::kLightAll));
+    // The tools say what they do; "all off" does not look pressed ("all on" held down).
+    for (const auto& [id, key] : {std::pair{P::kPaint, "LIGHT_TIP_PAINT"}, {P::kErase, "LIGHT_TIP_ERASE"},
+                                  {P::kLightAll, "LIGHT_TIP_ALL_ON"}, {P::kClearAll, "LIGHT_TIP_ALL_OFF"}})
+        EXPECT_EQ(button(id)->toolTip().toStdString(), LangText(key, CurrentLanguageIndex())) << id;
+    {
+        const QImage allOff = button(P::kClearAll)->grab().toImage();
+        QTest::mousePress(button(P::kLightAll), Qt::LeftButton, {}, button(P::kLightAll)->rect().center());
+        const QImage allOnHeld = button(P::kLightAll)->grab().toImage();
+        // Let go beside it: no click.
+        QTest::mouseRelease(button(P::kLightAll), Qt::LeftButton, {}, QPoint(-5, -5));
+        QApplication::processEvents();
+        EXPECT_NE(allOff, allOnHeld);
+    }
     EXPECT_TRUE(button(kW)->frameOn());
     EXPECT_FALSE(button(1058)->frameOn());
 

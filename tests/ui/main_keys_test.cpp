@@ -27,6 +27,7 @@ void SetGBank(int bank) {
 TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
     click(1144);
     EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_COLOR_TEXT"));
+    EXPECT_EQ(Button(*dlg, 1144)->toolTip().toStdString(), text("MAIN_SWITCH_TIP")) << "what the marks are";
     const int id = KeyButtonMap[5].controlId;
     // The pointer rests on the clicked button; the picture that counts is the one without it.
     auto look = [&] {
@@ -66,14 +67,17 @@ TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
     click(1007);  // the macro button edits G9 of the bank, macro-only
     EXPECT_NE(logged().find("keyeditor slot 273 button 1143\n"), std::string::npos) << logged();
 
-    // D buttons and Fn do nothing, in either mode.
+    // Fn does nothing, in either mode; a D button says it can only be lit.
     const std::string before = logged();
     for (int colourMode : {0, 1}) {
         Edits().colourMode = colourMode;
-        dlg->KeyButtonClicked(1016);
         dlg->KeyButtonClicked(1174);
     }
     EXPECT_EQ(logged(), before);
+    boxes.clear();
+    dlg->KeyButtonClicked(1016);
+    EXPECT_EQ(boxes, std::vector<std::string>{text("LIGHT_D_KEYS_ONLY")});
+    EXPECT_EQ(logged().find("keyeditor", before.size()), std::string::npos);
     EXPECT_FALSE(enabled(1006));
 }
 
@@ -84,11 +88,29 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
         entry(0, GKeySlot(0, 2)).kind = KindStopMacro;
     }
     dlg->keyButtons().RefreshKeyCaptions();
+    // An assigned key has a look of its own: neither the hovered nor the pressed one.
+    {
+        CPngButton* keyA = Button(*dlg, 1058);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(keyA, &leave);
+        const QImage assigned = keyA->grab().toImage();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(keyA, &enter);
+        const QImage hovered = keyA->grab().toImage();
+        QTest::mousePress(keyA, Qt::LeftButton, {}, keyA->rect().center());
+        const QImage pressed = keyA->grab().toImage();
+        QTest::mouseRelease(keyA, Qt::LeftButton, {}, QPoint(-5, -5));  // let go beside it: no click
+        QApplication::sendEvent(keyA, &leave);
+        EXPECT_NE(assigned, hovered);
+        EXPECT_NE(assigned, pressed);
+    }
     const KeyEntry a = entry(0, 0x1E);
     EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, a, {}, CurrentLanguageIndex()));
     EXPECT_TRUE(Button(*dlg, 1058)->IsChecked());
     EXPECT_FALSE(Button(*dlg, 1059)->IsChecked());
-    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2" + text("KEY_PROMPT_SET"));
+    // The built-in table has no position for the G keys: the assignment stays in the file.
+    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(),
+              "G2" + text("KEY_PROMPT_SET") + text("KEY_PROMPT_FILE_ONLY"));
     EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
 
     // One key shown unassigned; a G slot of the other bank is no button now.
@@ -108,6 +130,61 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
     EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
 }
 
+// G1 plays a macro, G2 Play/Pause, key A types B; Apply. The keyboard then changes A by itself
+// and the window reloads from it: A is what the keyboard holds, the G keys, for which its
+// default table has no position, keep the cache's entries (the macro followed to its place).
+// With a keyboard whose table gives the G keys positions, they reach its table and their
+// tooltips say nothing of the file.
+TEST_F(MainKeysTest, AssignmentsTheKeyboardCannotHoldAreKeptAcrossAReload) {
+    const int g1 = GKeySlot(0, 1), g2 = GKeySlot(0, 2);
+    {
+        std::lock_guard lock(workingLock);
+        ASSERT_TRUE(ReplaceMacroTable({NewMacro(std::string_view("First"), 7), NewMacro(std::string_view("Second"), 9)}));
+        entry(0, g1) = KeyEntry{KindPlayMacro, entry(0, g1).aux, 9, 0, 0};
+        entry(0, g2) = KeyEntry{KindMultimedia, entry(0, g2).aux, 1, 0, 0};
+    }
+    reassignA(0);
+    click(1006);
+    ASSERT_FALSE(enabled(1006));
+    EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB()) << "the G keys have no place there";
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
+        SetActionAt(k.memory().keyActions[0], PositionOf(0x1E), ActionAt(k.memory().defaultKeyActions, PositionOf(0x2E)));
+    });
+    dlg->handleMessage(MSG_PROFILE, CODE_PROFILE, 0);
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(entry(0, 0x1E).value, 0x2Eu) << "the keyboard wins where it holds the key";
+        EXPECT_EQ(entry(0, g1).kind, KindPlayMacro);
+        EXPECT_EQ(entry(0, g1).value, MacroIdAt(1)) << "the second macro, as the keyboard numbers it";
+        EXPECT_EQ(entry(0, g1).aux, GIdentifier(0));
+        EXPECT_EQ(entry(0, g2).kind, KindMultimedia);
+        EXPECT_EQ(entry(0, g2).value, 1u);
+    };
+    check("reloaded");
+    EXPECT_NE(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString().find(text("KEY_PROMPT_FILE_ONLY")),
+              std::string::npos);
+    {
+        std::lock_guard lock(workingLock);
+        ClearStringPool();
+        FreeMacroTable();
+        FreeImage();
+        ASSERT_EQ(LoadImageFile(ProfileFilePath(0)), 1);
+    }
+    check("in the cache file");
+
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { vkbd::GiveGKeysPositions(k.memory()); });
+    SetDefaultKeyActions(keyboard.memory().defaultKeyActions);
+    dlg->keyButtons().RefreshKeyCaptions();
+    EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString().find(text("KEY_PROMPT_FILE_ONLY")),
+              std::string::npos);
+    dlg->ConfigurationChanged();
+    click(1006);
+    EXPECT_EQ(keyboard.memory().keyActions[0], expectedTable(0));
+    EXPECT_EQ(ActionAt(keyboard.memory().keyActions[0], 7), (KeyAction{ActionTypeConsumer, 0xCD, 0x00}))
+        << "G2 at its position: Play/Pause";
+}
+
 TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {
     reassignA(0);
     ASSERT_TRUE(enabled(1006));
@@ -125,6 +202,42 @@ TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {
         FreeImage();
         ASSERT_EQ(LoadImageFile(ProfileFilePath(0)), 1);
         EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
+    }
+}
+
+// Close and Exit with an edit not applied ask as a profile switch does; "/Kill" does not ask.
+TEST_F(MainKeysTest, ExitWithUnappliedEditsAsksFirstAndKillDoesNot) {
+    struct Case {
+        const char* way;
+        std::function<void()> exit;
+        int answer;  // 0: no question expected
+        bool ends, applied;
+    };
+    const Case cases[] = {
+        {"Close, Cancel", [this] { click(1124); }, IDCANCEL, false, false},
+        {"tray Exit, No", [this] { dlg->onCommand(CKeyvaneDlg::CMD_EXIT); }, IDNO, true, false},
+        {"/Kill", [this] { dlg->handleMessage(MSG_KILL, CODE_KILL, 0); }, 0, true, false},
+        {"Close, Yes", [this] { click(1124); }, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_EQ(keyboard.memory().keyActions[0], CurrentDefaultKeyActions());
+        bool ended = false;
+        dlg->onEnded = [&ended](int) { ended = true; };
+        boxes.clear();
+        reassignA(0);
+        if (c.answer) answers.push_back(c.answer);
+        c.exit();
+        EXPECT_EQ(boxes, c.answer ? std::vector<std::string>{text("MAIN_EXIT_PROMPT")} : std::vector<std::string>{});
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(keyboard.memory().keyActions[0], c.applied ? FactoryTableWithAAsB() : CurrentDefaultKeyActions());
+        if (!c.ends) {
+            EXPECT_TRUE(enabled(1006)) << "the edit is still there";
+            continue;
+        }
+        // The program would end here: the next case meets a window as a new start does.
+        TearDown();
+        SetUp();
     }
 }
 
@@ -240,6 +353,11 @@ TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
     }
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
     ASSERT_EQ(ValidateProfileFile(file), 1);
+    // Each says it went through.
+    std::string saved = text("MAIN_BACKUP_DONE");
+    saved.replace(saved.find("%s"), 2, file.string());
+    EXPECT_EQ(boxes, std::vector<std::string>{saved});
+    boxes.clear();
 
     {
         std::lock_guard lock(workingLock);
@@ -247,7 +365,7 @@ TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
         FreeMacroTable();
     }
     dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{text("MAIN_RESTORE_DONE")});
     EXPECT_EQ(entry(1, 0x1E).kind, KindKey);
     EXPECT_EQ(Working().macros.macroCount(), 1);
     EXPECT_EQ(keyboard.memory().keyActions[1], FactoryTableWithAAsB()) << "Restore writes every profile";
@@ -261,8 +379,9 @@ TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
     dlg->setApplyEnabled(false);
     keyboard.unplug();
+    boxes.clear();
     dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
-    EXPECT_TRUE(boxes.empty()) << "the file is a valid backup";
+    EXPECT_TRUE(boxes.empty()) << "the file is a valid backup, and it did not reach the keyboard";
     EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
     EXPECT_TRUE(enabled(1006)) << "Apply can still send it";
 }

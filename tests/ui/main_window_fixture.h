@@ -39,7 +39,7 @@ protected:
                 answers.pop_front();
                 return answer;
             }
-            return style.buttons == MessageBoxButtons::YesNo ? (style.defaultNo ? IDNO : IDYES) : IDOK;
+            return style.buttons != MessageBoxButtons::Ok ? (style.defaultNo ? IDNO : IDYES) : IDOK;
         });
         dlg->OnInitHidden();
         Device().connectedCount = 1;

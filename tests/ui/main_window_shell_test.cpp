@@ -1,6 +1,9 @@
 // The main window's frame around the keyboard: Flip, the indicators, the links and help, the
 // keys it keeps to itself, the tray icon and its language choice, and where the window shows.
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QScreen>
@@ -13,12 +16,17 @@
 #include "controls/png_button.h"
 #include "device/device_state.h"
 #include "main_window_fixture.h"
+#include "device/profile_select.h"
+#include "model/key_captions.h"
 #include "model/lang_text.h"
+#include "model/working_config.h"
+#include "ui/key_buttons.h"
 #include "model/profile_settings.h"
 #include "model/skin_layout.h"
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "ui/about_dlg.h"
+#include "ui/backup_files.h"
 #include "ui/main_indicators.h"
 
 namespace keyvane::test {
@@ -238,10 +246,32 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
     EXPECT_TRUE(languages->actions()[0]->isChecked());
     EXPECT_EQ(tray->menu()->actions()[0]->text().toStdString(), LangText("MENU_11", 0));
 
+    // Key A reassigned: its tooltip names what it does, in the language in force.
+    {
+        std::lock_guard lock(workingLock);
+        Working().image->entries[0x1E] = KeyEntry{KindMultimedia, 0, 1, 0, 0};
+    }
+    dlg->keyButtons().RefreshKeyCaptions();
+    // The profile items shown in the tray menu, as the menu holds them now.
+    auto trayProfileItems = [tray] {
+        std::vector<std::string> texts;
+        for (QAction* a : tray->menu()->actions())
+            if (a->data().toInt() >= kProfileMenuDefault && a->data().toInt() <= kProfileMenuLast)
+                texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    ASSERT_EQ(trayProfileItems().size(), 4u);
+
     languages->actions()[1]->trigger();
     EXPECT_EQ(CurrentLanguageId(), 1045u) << "kept for the next start";
     EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 1));
     EXPECT_EQ(dlg->aboutDialog()->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 1));
+    EXPECT_EQ(button(1005)->text().toStdString(), LangText("PROFILE_1", 1)) << "the profile-name button";
+    EXPECT_EQ(button(1005)->toolTip().toStdString(), LangText("PROFILE_TIP", 1) + LangText("PROFILE_1", 1));
+    EXPECT_EQ(button(1058)->toolTip().toStdString(),
+              KeyCaption(0x1E, KeyEntry{KindMultimedia, 0, 1, 0, 0}, {}, 1)) << "key A's tooltip";
+    EXPECT_EQ(trayProfileItems(), (std::vector<std::string>{LangText("DEFAULT_PROFILE_NAME", 1), LangText("PROFILE_1", 1),
+                                                            LangText("PROFILE_2", 1), LangText("PROFILE_3", 1)}));
     tray->prepareMenu();
     EXPECT_TRUE(languages->actions()[1]->isChecked());
     EXPECT_EQ(tray->menu()->actions()[0]->text().toStdString(), LangText("MENU_11", 1));
@@ -249,6 +279,34 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
     languages->actions()[0]->trigger();
     EXPECT_EQ(CurrentLanguageId(), 1033u);
     EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 0));
+}
+
+// Qt's own texts follow the language: message-box buttons and the file dialogs' words; the
+// backup dialogs' filters name each pattern once.
+TEST_F(MainWindowShellTest, QtsOwnTextsAndTheFileFiltersFollowTheLanguage) {
+    auto yes = [] {
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
+    const QString englishYes = yes();
+    EXPECT_EQ(lookIn(), "Look in:");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 1);
+    EXPECT_EQ(yes(), "&Tak");
+    EXPECT_NE(lookIn(), "Look in:");
+    dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
+    EXPECT_EQ(yes(), englishYes);
+    EXPECT_EQ(lookIn(), "Look in:");
+
+    for (int language : {0, 1}) {
+        const QString filter = BackupFileFilter(language);
+        EXPECT_EQ(filter.toStdString(), LangText("FILE_FILTER_BACKUP", language) + " (*.fwc);;" +
+                                            LangText("FILE_FILTER_ALL", language) + " (*)");
+        QFileDialog dialog(nullptr, QString(), QString(), filter);
+        ASSERT_EQ(dialog.nameFilters().size(), 2);
+        EXPECT_EQ(dialog.nameFilters()[0].count(QStringLiteral("*.fwc")), 1) << dialog.nameFilters()[0].toStdString();
+    }
 }
 
 TEST_F(MainWindowShellTest, TheTrayMenuShowsTheProfilesTheWindowOffers) {
@@ -355,7 +413,7 @@ TEST_F(MainWindowShellTest, TheWindowComesBackWhereTheUserLeftIt) {
     EXPECT_TRUE(screen.contains(dlg->pos())) << dlg->pos().x() << "," << dlg->pos().y();
 }
 
-TEST(KeepOnScreenTest, KeepsTheGripOnAScreen) {
+TEST(KeepOnScreenTest, KeepsTheWholeWindowOnTheScreenItLandsOn) {
     const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     struct Case {
         QRect window;
@@ -363,11 +421,14 @@ TEST(KeepOnScreenTest, KeepsTheGripOnAScreen) {
     } cases[] = {
         {QRect(100, 100, 800, 600), QPoint(100, 100)},     // on the first screen
         {QRect(2000, 50, 800, 600), QPoint(2000, 50)},     // on the second
-        {QRect(1880, 10, 800, 600), QPoint(1880, 10)},     // grip across both screens
+        {QRect(1880, 10, 800, 600), QPoint(1920, 10)},     // across both: onto the one it is most on
+        {QRect(1500, 700, 800, 600), QPoint(1120, 480)},   // saved on a larger screen: whole on this one
         {QRect(-700, 100, 800, 600), QPoint(0, 100)},      // grip left of every screen
         {QRect(3180, 900, 800, 600), QPoint(2400, 424)},   // grip off the second's edge: into it
         {QRect(-9000, -9000, 800, 600), QPoint(0, 0)},     // far away: the first screen
         {QRect(100, 1070, 800, 600), QPoint(100, 480)},    // grip below the first: pulled up
+        {QRect(300, 200, 2400, 600), QPoint(300, 200)},    // wider than any screen: its grip on one
+        {QRect(1900, 200, 2400, 600), QPoint(1920, 200)},  // ... on the one it is most on
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeepOnScreen(c.window, screens), c.expected)

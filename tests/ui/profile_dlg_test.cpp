@@ -13,8 +13,10 @@
 #include "device/active_profile.h"
 #include "device/command_set.h"
 #include "device/device_state.h"
+#include "device/profile_select.h"
 #include "main_keys_fixture.h"
 #include "model/config_history.h"
+#include "model/lighting_defaults.h"
 #include "model/profile_settings.h"
 #include "model/profile_store.h"
 #include "platform/paths.h"
@@ -87,18 +89,21 @@ class ProfileManagerTest : public MainKeysTest {
 TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheActiveRowChecked) {
     ASSERT_EQ(SetActiveProfile(1), 1);
     ASSERT_EQ(MakeDefaultImage(good), 1);
-    const fs::path missing = home / "gone.fwc";
-    ASSERT_TRUE(StoreProfileRows({ProfileFilePath(0).string(), good.string(), missing.string()}));
+    const fs::path missing = home / "gone.fwc", junk = home / "junk.fwc", folder = home / "folder.fwc";
+    std::ofstream(junk) << "junk";
+    fs::create_directories(folder);
+    ASSERT_TRUE(StoreProfileRows(
+        {ProfileFilePath(0).string(), good.string(), missing.string(), junk.string(), folder.string()}));
 
     open();
     EXPECT_EQ(Edits().profileManagerOpenCount.load(), 1);
     EXPECT_EQ(list().model()->headerData(0, Qt::Horizontal).toString().toStdString(), text("PROFILE_COLUMN_ACTIVE"));
     EXPECT_FALSE(list().HasHeaderButtons()) << "the rows cannot be sorted";
-    ASSERT_EQ(list().GetItemCount(), 5);
+    ASSERT_EQ(list().GetItemCount(), 7);
     const std::string data = (UserDataFolder() / "").string();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(cell(i, 0), "");
-        EXPECT_EQ(cell(i, 1), text(("PROFILE_" + std::to_string(i + 1)).c_str()) + " \u2014 $Profile0");
+        EXPECT_EQ(cell(i, 1), text(("PROFILE_" + std::to_string(i + 1)).c_str())) << "no cache file name";
         EXPECT_EQ(cell(i, 2), data);
         EXPECT_FALSE(warned(i)) << "the keyboard was read into the cache file";
     }
@@ -107,6 +112,14 @@ TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheAc
     EXPECT_FALSE(warned(3));
     EXPECT_EQ(cell(4, 1), "gone");
     EXPECT_TRUE(warned(4)) << "a missing file is shown in the warning colour";
+    // Each unusable row's tooltip says why, in the user's words.
+    auto tip = [this](int row) {
+        return list().model()->data(list().model()->index(row, 1), Qt::ToolTipRole).toString().toStdString();
+    };
+    EXPECT_EQ(tip(3), "mine");
+    EXPECT_EQ(tip(4), text("PROFILE_ROW_MISSING"));
+    EXPECT_EQ(tip(5), text("PROFILE_ROW_DAMAGED"));
+    EXPECT_EQ(tip(6), text("PROFILE_ROW_NOT_A_FILE"));
     EXPECT_EQ(checkedRow(), 1);
     EXPECT_EQ(list().GetItemCount(StateChecked), 1);
     EXPECT_FALSE(applyEnabled());
@@ -209,12 +222,55 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
     EXPECT_TRUE(manager()->isVisible()) << "Apply keeps the dialog open";
 }
 
+// Every way of switching shows the new profile's lighting: the report rate shown is the new
+// profile's, and the next report-rate click is written into the new profile's record.
+TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWritesThere) {
+    constexpr size_t kReportRate = 15;
+    constexpr int kRateButtons[] = {1147, 1168, 1169, 1170};  // choices 0..3
+    auto rate = [this](size_t profile) { return keyboard.memory().parameters[LightingRecordAddress(profile) + kReportRate]; };
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
+        k.memory().parameters[LightingRecordAddress(1) + kReportRate] = 2;
+        k.memory().parameters[LightingRecordAddress(2) + kReportRate] = 3;
+    });
+    struct Case {
+        const char* way;
+        std::function<void()> switchTo;
+        int profile;
+        int newChoice;
+    };
+    const Case cases[] = {
+        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(CKeyvane_DlgProfile::kApply); manager()->OnCancel(); }, 1, 1},
+        {"profile menu (and tray)", [this] { dlg->onCommand(kProfileMenuFirst + 2); }, 2, 0},
+        {"the keyboard's own profile key", [this] {
+             // It switches by itself and tells of a lighting change.
+             keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().deviceInfo[10] = 0; });
+             keyboard.consumerEvent(0x0401);
+             ASSERT_TRUE(waitFor([this] { return logged().find("keyboard profile 0\n") != std::string::npos; }, 10000));
+         }, 0, 2},
+        {"profile button", [this] { click(1136); }, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const uint8_t before = rate(static_cast<size_t>(c.profile));
+        c.switchTo();
+        ASSERT_EQ(keyboardProfile(), c.profile);
+        for (int choice = 0; choice < 4; ++choice)
+            EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kRateButtons[choice]))->IsChecked(), choice == before)
+                << "choice " << choice;
+        std::array<uint8_t, 3> others{};
+        for (size_t p = 0; p < 3; ++p) others[p] = rate(p);
+        click(kRateButtons[c.newChoice]);
+        for (size_t p = 0; p < 3; ++p)
+            EXPECT_EQ(rate(p), p == static_cast<size_t>(c.profile) ? c.newChoice : others[p]) << "profile " << p;
+    }
+}
+
 TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItStands) {
     open();
     clickRow(0);
     clickIn(CKeyvane_DlgProfile::kDelete);
     // "Profile 3" is now the second row.
-    ASSERT_EQ(cell(1, 1), text("PROFILE_3") + " \u2014 $Profile0");
+    ASSERT_EQ(cell(1, 1), text("PROFILE_3"));
     clickCheckBox(1);
     clickIn(CKeyvane_DlgProfile::kApply);
     EXPECT_EQ(keyboardProfile(), 2);
@@ -229,6 +285,11 @@ TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItSta
     EXPECT_EQ(keyboardProfile(), 2);
     for (const vkbd::Report& report : keyboard.received()) EXPECT_NE(report[3], CmdWriteDeviceInfo);
     EXPECT_EQ(stored(0), "3");
+    // ... and Apply says so.
+    std::string said = text("PROFILE_FILE_NOT_ON_KEYBOARD");
+    said.replace(said.find("%s"), 2, "mine");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), said);
 }
 
 TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {

@@ -187,6 +187,7 @@ TEST_F(UpdateDialogTest, BackupWritesTheMainWindowsBackupAndSaysHowItWent) {
     SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString(mainBackup.string()); });
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
     ASSERT_TRUE(fs::exists(mainBackup));
+    boxes.clear();  // the main window's own "backed up" message
 
     CKeyvane_DlgUpdate* update = openDialog();
     const fs::path good = home / "before-update.fwc";

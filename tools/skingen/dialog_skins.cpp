@@ -162,10 +162,10 @@ bool GenerateCompositeSkin(const QString& skins) {
         PaintPanel(p, kMask, 10);
     });
     AddButton(
-        s, QStringLiteral("CONTROL_TITLE"), QRect(20, 10, 420, 34),
+        s, QStringLiteral("CONTROL_TITLE"), QRect(20, 10, 480, 34),
         [](QPainter& p, const QRect& r, Look) { PaintTitle(p, r.adjusted(4, 0, 0, 0), QString()); },
         QStringLiteral("title panel (1131, disabled); the heading 1199 is placed over it by KEY_SETTING"));
-    AddPlaced(s, QStringLiteral("KEY_SETTING"), QRect(60, 16, 380, 22), QStringLiteral("heading (1199)"));
+    AddPlaced(s, QStringLiteral("KEY_SETTING"), QRect(60, 16, 436, 22), QStringLiteral("heading (1199)"));
     AddButton(s, QStringLiteral("CONTROL_OSK"), QRect(CW - 124, 12, 30, 28),
               IconFace(QStringLiteral("keyboard")), QStringLiteral("on-screen keyboard (1132)"));
     AddButton(s, QStringLiteral("CONTROL_CLEAR"), QRect(CW - 88, 12, 30, 28),
@@ -230,6 +230,8 @@ bool GenerateCompositeSkin(const QString& skins) {
         AddButton(s, QString::fromLatin1(moves[i][0]), QRect(566, 148 + i * 34 + (i >= 4 ? 10 : 0), 40, 30),
                   onMacroPage(IconFace(QString::fromLatin1(moves[i][1]))));
     }
+    AddPlaced(s, QStringLiteral("KEY_STORE_NOTE"), QRect(20, 446, 292, 44),
+              QStringLiteral("note on a key the keyboard cannot store (1205): this program's own line"));
     AddPlaced(s, QStringLiteral("FUNC_MACRO_BUDGET"), QRect(40, 358, 514, 20),
               QStringLiteral("macro memory budget (1204): this program's own line"));
     AddButton(
@@ -263,14 +265,16 @@ bool GenerateCompositeSkin(const QString& skins) {
         {"normal.jpg", Look::Normal}, {"over.jpg", Look::Over}, {"down.jpg", Look::Down}};
     auto four = threeLooks;
     four.push_back({"disable.jpg", Look::Disabled});
-    const std::tuple<const char*, Page, bool> sets[] = {{"key_", kKeyPage, false},
-                                                        {"macro_", kMacroPage, true},
-                                                        {"macro2_", kMacroRecording, true},
-                                                        {"media_", kMediaPage, false},
-                                                        {"function_", kFunctionPage, false}};
-    for (const auto& [prefix, pageOfSet, withDisabled] : sets) {
+    // Every page has a disabled look: its on-screen keyboard button is disabled where none is
+    // installed, its page buttons in macro-only mode.
+    const std::pair<const char*, Page> sets[] = {{"key_", kKeyPage},
+                                                 {"macro_", kMacroPage},
+                                                 {"macro2_", kMacroRecording},
+                                                 {"media_", kMediaPage},
+                                                 {"function_", kFunctionPage}};
+    for (const auto& [prefix, pageOfSet] : sets) {
         *page = pageOfSet;
-        ok = SaveSet(s, dir, QString::fromLatin1(prefix), withDisabled ? four : threeLooks) && ok;
+        ok = SaveSet(s, dir, QString::fromLatin1(prefix), four) && ok;
     }
     *page = kKeyPage;
     return ok;

@@ -116,6 +116,9 @@ bool GenerateLightingBitmaps(const QString& skins) {
         save(Tile(size, QString::fromLatin1(symbol), false), QString::fromLatin1(name) + "up.bmp");
         save(Tile(size, QString::fromLatin1(symbol), true), QString::fromLatin1(name) + "down.bmp");
     }
+    // "All off" has a picture of its own: the "all on" picture pressed would always look pressed.
+    save(Tile(QSize(24, 24), QStringLiteral("clear"), false), QStringLiteral("jsup.bmp"));
+    save(Tile(QSize(24, 24), QStringLiteral("clear"), true), QStringLiteral("jsdown.bmp"));
     // Converge and spread have their pressed picture as "<name>down".
     save(Tile(QSize(28, 24), QStringLiteral("converge"), false), QStringLiteral("julong.bmp"));
     save(Tile(QSize(28, 24), QStringLiteral("converge"), true), QStringLiteral("julongdown.bmp"));

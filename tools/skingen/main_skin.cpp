@@ -52,15 +52,6 @@ void PaintFlipState(QPainter& p, const QRect& r, Look look) {
                true);
 }
 
-void PaintVersionField(QPainter& p, const QRect& r, Look) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(0x2E, 0x33, 0x3A), 1));
-    p.setBrush(QColor(0x16, 0x19, 0x1D));
-    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    p.restore();
-}
-
 void PaintReport(QPainter& p, const QRect& r, Look look, const QString& rate) {
     PaintPill(p, r, look);
     const QColor c = look == Look::Down ? QColor(Qt::black) : LegendColour(look);
@@ -79,9 +70,8 @@ void Decor(QPainter& p) {
     p.setPen(QPen(QColor(0x2C, 0x31, 0x38), 1));
     p.drawLine(524, kPanelTop + 14, 524, kPanelTop + kPanelHeight - 14);
     p.drawLine(806, kPanelTop + 14, 806, kPanelTop + kPanelHeight - 14);
-    // Wells under the lists and sliders that the program places over them.
-    PaintWell(p, QRect(220, kPanelTop + 20, 200, 26));
-    PaintWell(p, QRect(636, kPanelTop + 20, 150, 26));
+    // No wells under the lists: a list the panel hides would leave an empty box that looks like
+    // a field to type into.
 }
 
 SkinScene BuildScene() {
@@ -175,7 +165,7 @@ SkinScene BuildScene() {
               QStringLiteral("lamp picture (1167): dengup.bmp / dengdown.bmp"));
     AddPlaced(s, QStringLiteral("CONTROL_DengStatic"), QRect(92, t + 24, 120, 20),
               QStringLiteral("lamp caption (1171)"));
-    AddPlaced(s, QStringLiteral("CONTROL_XGcombox"), QRect(220, t + 20, 200, 26),
+    AddPlaced(s, QStringLiteral("CONTROL_XGcombox"), QRect(220, t + 20, 240, 26),
               QStringLiteral("effect list (1146)"));
     AddPlaced(s, QStringLiteral("CONTROL_LightStatic"), QRect(46, t + 72, 90, 20),
               QStringLiteral("brightness caption (1172)"));
@@ -237,20 +227,21 @@ SkinScene BuildScene() {
     for (int r = 0; r < 4; ++r) {
         const QString rate = QString::fromLatin1(rates[r]);
         AddButton(
-            s, QString::asprintf("FUNC_REPORT%d", r + 1), QRect(822 + r * 58, t + 38, 55, 26),
+            s, QString::asprintf("FUNC_REPORT%d", r + 1), QRect(822 + r * 58, t + 36, 55, 26),
             [rate](QPainter& p, const QRect& rr, Look look) { PaintReport(p, rr, look, rate); },
             r == 0 ? QStringLiteral("report-rate buttons 1147, 1168-1170") : QString());
     }
-    // Restore defaults is the wider: its caption is the longest ("Przywróć domyślne").
-    AddButton(s, QStringLiteral("FUNC_SWITCH"), QRect(822, t + 78, 96, 28), PillFace(),
+    // The switch names its mode in full ("Tryb: przypisywanie klawiszy"): a row of its own, as
+    // Restore defaults.
+    AddButton(s, QStringLiteral("FUNC_SWITCH"), QRect(822, t + 68, 232, 26), PillFace(),
               QStringLiteral("colour-selection switch (1144)"));
-    AddButton(s, QStringLiteral("FUNC_DEFAULT"), QRect(924, t + 78, 130, 28), PillFace(),
+    AddButton(s, QStringLiteral("FUNC_DEFAULT"), QRect(822, t + 100, 232, 26), PillFace(),
               QStringLiteral("restore defaults (1138)"));
-    AddButton(s, QStringLiteral("CONTROL2_APPLY"), QRect(822, t + 120, 72, 30), PillFace(),
+    AddButton(s, QStringLiteral("CONTROL2_APPLY"), QRect(822, t + 132, 72, 28), PillFace(),
               QStringLiteral("Apply (1006)"));
-    AddButton(s, QStringLiteral("CONTROL_OK"), QRect(902, t + 120, 72, 30), PillFace());
-    AddButton(s, QStringLiteral("CONTROL_CANCEL"), QRect(982, t + 120, 72, 30), PillFace());
-    AddPlaced(s, QStringLiteral("CONTROL_JDTStatic"), QRect(822, t + 156, 232, 8),
+    AddButton(s, QStringLiteral("CONTROL_OK"), QRect(902, t + 132, 72, 28), PillFace());
+    AddButton(s, QStringLiteral("CONTROL_CANCEL"), QRect(982, t + 132, 72, 28), PillFace());
+    AddPlaced(s, QStringLiteral("CONTROL_JDTStatic"), QRect(822, t + 164, 232, 8),
               QStringLiteral("busy indicator (1177): jdt1.bmp-jdt10.bmp"));
 
     // Footer: links and the version field.
@@ -260,8 +251,9 @@ SkinScene BuildScene() {
               IconFace(QStringLiteral("people")));
     AddButton(s, QStringLiteral("TWITTER_LINK"), QRect(102, kFooterTop + 2, 30, 28),
               IconFace(QStringLiteral("chat")));
-    AddButton(s, QStringLiteral("VORLIK_VER"), QRect(W - 260, kFooterTop + 4, 230, 24), PaintVersionField,
-              QStringLiteral("version field (1134)"));
+    // The version field's place; nothing is drawn there, so no empty box looks like a field.
+    AddButton(s, QStringLiteral("VORLIK_VER"), QRect(W - 260, kFooterTop + 4, 230, 24),
+              [](QPainter&, const QRect&, Look) {}, QStringLiteral("version field (1134)"));
     return s;
 }
 

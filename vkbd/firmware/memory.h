@@ -41,6 +41,12 @@ struct Memory {
 // effects 1 to 28 and 254, and the default lighting records and key light masks in every profile.
 Memory FactoryMemory();
 
+// Makes the memory that of a keyboard whose default table gives the G keys of both banks
+// positions: G key n (1..18, bank A then bank B) gets action {6, 0xA2, n} at a position the
+// built-in table leaves without a key, in the default table and in every profile table that
+// still holds that position's old default.
+void GiveGKeysPositions(Memory& memory);
+
 // Brings the macro memory to the size that deviceInfo byte 11 announces: what fits is kept, new
 // bytes are zero.
 void ResizeMacroMemory(Memory& memory);
