@@ -1,8 +1,8 @@
 #pragma once
 // The one keyboard-layout table of the skin generator. Every key button's place in Main.ini and
 // its keycap in the main window's pictures come from this table, so they always agree. Rows are
-// keyed by the main window's control ids and carry the key code the button stands for; its
-// skin key is "KEY_%03X" of the code's slot.
+// keyed by the main window's control ids; the key a button stands for and its skin key
+// ("KEY_%03X" of the key's slot) come from the program's key button map.
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -20,13 +20,6 @@ struct KeyCap {
     double width = 1.0;
     double height = 1.0;
 };
-
-// Slot of a key code (the rule of the key tables).
-constexpr uint16_t SlotOfCode(uint16_t code) {
-    if (code < 0x100) return code;
-    if (code < 0x200) return static_cast<uint16_t>((code - 0x80) & 0xFF);
-    return static_cast<uint16_t>(code - 0x100);
-}
 
 // The 104 key buttons, in control-id order.
 const std::vector<KeyCap>& KeyButtons();
