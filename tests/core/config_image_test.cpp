@@ -17,7 +17,7 @@ std::string HeaderBytes(const ConfigImage& image) {
     return std::string(reinterpret_cast<const char*>(&image.header), sizeof image.header);
 }
 
-TEST(ConfigImage, DefaultImageIsTheDescribedBytes) {
+TEST(ConfigImage, DefaultImageHasAFreshFilesHeaderAndFactoryEntries) {
     ConfigImage image;
     std::memset(&image, 0xAB, sizeof image);
     BuildDefaultImage(image);

@@ -213,7 +213,7 @@ TEST(KeyChoice, EveryChoiceLeadsBackToItsKeyAndTheLowerRightShiftWins) {
     EXPECT_EQ(ChoiceFromCode(0x203), EmptyChoice);
 }
 
-TEST(KeyUsages, DescribedCases) {
+TEST(KeyUsages, PagesSharedSlotsAndUnusedEntries) {
     EXPECT_EQ(UsageFromCode(0x120), (HidUsage{7, 0xCD}));  // consumer pseudo usage on page 7
     EXPECT_EQ(UsageFromCode(0x171), (HidUsage{2, 0xF1}));
     EXPECT_EQ(UsageFromCode(0x15E), (HidUsage{1, 0x81}));
