@@ -11,7 +11,7 @@
 
 #include "fuzz_check.h"
 #include "model/key_table.h"
-#include "platform/key_event.h"
+#include "model/key_event.h"
 
 namespace {
 

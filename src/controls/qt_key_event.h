@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/key_event.h"
+#include "model/key_event.h"
 
 class QByteArray;
 class QKeyEvent;

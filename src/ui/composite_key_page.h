@@ -8,7 +8,7 @@
 
 #include "model/key_table.h"
 #include "model/skin_ini_file.h"
-#include "platform/key_event.h"
+#include "model/key_event.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "model/key_table.h"
-#include "platform/key_event.h"
+#include "model/key_event.h"
 
 namespace keyvane {
 

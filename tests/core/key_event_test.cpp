@@ -1,4 +1,4 @@
-#include "platform/key_event.h"
+#include "model/key_event.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -1,4 +1,4 @@
-#include "platform/key_event.h"
+#include "model/key_event.h"
 
 #include <array>
 #include <utility>
