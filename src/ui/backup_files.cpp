@@ -2,8 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <mutex>
 
 #include "model/lang_text.h"
+#include "model/profile_store.h"
+#include "model/working_config.h"
 
 namespace keyvane {
 
@@ -23,6 +26,14 @@ QString BackupFileFilter(int language) {
 
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind) {
     return ChooseBackupFile(parent, kind, QStringLiteral("*.fwc"));
+}
+
+BackupOutcome BackupToChosenFile(QWidget* parent) {
+    BackupOutcome outcome{ChooseBackupFile(parent, BackupDialog::Save)};
+    if (outcome.path.isEmpty()) return outcome;
+    std::lock_guard lock(workingLock);
+    outcome.written = SaveConfigToFile(false, outcome.path.toStdString());
+    return outcome;
 }
 
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind, const QString& start) {

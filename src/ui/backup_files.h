@@ -17,6 +17,14 @@ QString ChooseBackupFile(QWidget* parent, BackupDialog kind);
 // the pattern "*.fwc"); a bare name ("*.fwc" above) starts in the current folder.
 QString ChooseBackupFile(QWidget* parent, BackupDialog kind, const QString& start);
 
+// Backup: asks for a file and writes the working configuration there. path is empty when the
+// user cancelled; written tells whether the file was written.
+struct BackupOutcome {
+    QString path;
+    bool written = false;
+};
+BackupOutcome BackupToChosenFile(QWidget* parent);
+
 // The dialogs' filters in language index language: backups ("*.fwc"), then all files.
 QString BackupFileFilter(int language);
 

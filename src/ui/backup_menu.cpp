@@ -47,17 +47,12 @@ void CKeyvaneDlg::RestoreEarlierConfiguration(const std::filesystem::path& file,
 }
 
 void CKeyvaneDlg::BackupToFile() {
-    const QString path = ChooseBackupFile(this, BackupDialog::Save);
-    if (path.isEmpty()) return;
-    bool written;
-    {
-        std::lock_guard lock(workingLock);
-        written = SaveConfigToFile(false, path.toStdString());
-    }
-    AutomationLog(std::string("backup ") + (written ? "written" : "failed"));
-    bridge_->messageBox(FormatTextWithString(LangText(written ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED",
+    const BackupOutcome backup = BackupToChosenFile(this);
+    if (backup.path.isEmpty()) return;
+    AutomationLog(std::string("backup ") + (backup.written ? "written" : "failed"));
+    bridge_->messageBox(FormatTextWithString(LangText(backup.written ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED",
                                                       CurrentLanguageIndex()),
-                                             path.toStdString()),
+                                             backup.path.toStdString()),
                         "", {});
 }
 

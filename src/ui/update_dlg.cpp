@@ -174,15 +174,10 @@ void CKeyvane_DlgUpdate::OnCancelUpdate() {
 }
 
 void CKeyvane_DlgUpdate::OnBackup() {
-    const QString path = ChooseBackupFile(this, BackupDialog::Save);
-    if (path.isEmpty()) return;
-    bool written = false;
-    {
-        std::lock_guard lock(workingLock);
-        written = SaveConfigToFile(false, path.toStdString());
-    }
-    AutomationLog(std::string("update backup ") + (written ? "written" : "failed"));
-    message(written ? UpdateMessage::BackupDone : UpdateMessage::BackupFailed);
+    const BackupOutcome backup = BackupToChosenFile(this);
+    if (backup.path.isEmpty()) return;
+    AutomationLog(std::string("update backup ") + (backup.written ? "written" : "failed"));
+    message(backup.written ? UpdateMessage::BackupDone : UpdateMessage::BackupFailed);
 }
 
 }  // namespace keyvane
