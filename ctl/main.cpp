@@ -19,6 +19,7 @@ constexpr CommandGroup kGroups[] = {
     HistoryCommands,
     DoctorCommands,
     JsonCommands,
+    AppsCommands,
 };
 
 void PrintHelp(std::FILE* out) {
