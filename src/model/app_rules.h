@@ -9,16 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace keyvane {
+#include "platform/focus_watcher.h"
 
-// The focused window as a focus watcher reports it; empty strings where the window has none
-// (or when no window has the focus).
-struct FocusedWindow {
-    std::string appId;     // Wayland app id, X11 WM_CLASS class part
-    std::string instance;  // X11 WM_CLASS instance part; empty elsewhere
-    std::string title;
-    bool operator==(const FocusedWindow&) const = default;
-};
+namespace keyvane {
 
 struct AppRule {
     std::string app;    // empty: any window, even one without a class

@@ -1,0 +1,165 @@
+// The X11 focus watcher under an Xvfb of its own. The test stands for the window manager: it makes
+// windows with chosen WM_CLASS and titles and names the active one in the root window's
+// _NET_ACTIVE_WINDOW, as a window manager does; the watcher must report each change from the
+// X events alone.
+#include "platform/x11/x11_focus_watcher.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <ostream>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/xvfb_display.h"
+
+namespace keyvane {
+
+void PrintTo(const FocusedWindow& w, std::ostream* out) {
+    *out << '{' << w.appId << ", " << w.instance << ", " << w.title << '}';
+}
+
+namespace {
+
+class X11FocusWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string number;
+        xvfb_ = test::StartXvfb("320x240x24", &number);
+        if (number.empty()) GTEST_SKIP() << "Xvfb could not be started";
+        display_ = ":" + number;
+        wm_ = xcb_connect(display_.c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(wm_));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(wm_)).data->root;
+        std::string why;
+        watcher_ = OpenX11FocusWatcher(display_.c_str(), &why);
+        ASSERT_TRUE(watcher_) << why;
+        watcher_->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
+    }
+    void TearDown() override {
+        watcher_.reset();
+        if (wm_) xcb_disconnect(wm_);
+        stopServer();
+    }
+    void stopServer() {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+            xvfb_ = -1;
+        }
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(wm_, xcb_intern_atom(wm_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                                        nullptr);
+        const xcb_atom_t a = r->atom;
+        std::free(r);
+        return a;
+    }
+    void setText(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const std::string& bytes) {
+        xcb_change_property(wm_, XCB_PROP_MODE_REPLACE, w, property, type, 8, static_cast<uint32_t>(bytes.size()),
+                            bytes.data());
+        xcb_flush(wm_);
+    }
+    // A top-level window with WM_CLASS "instance\0klass\0" (none when both are empty).
+    xcb_window_t window(const std::string& instance, const std::string& klass) {
+        const xcb_window_t w = xcb_generate_id(wm_);
+        xcb_create_window(wm_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (!instance.empty() || !klass.empty())
+            setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, instance + '\0' + klass + '\0');
+        return w;
+    }
+    void activate(xcb_window_t w) {
+        xcb_change_property(wm_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &w);
+        xcb_flush(wm_);
+    }
+    // Runs the watcher on its descriptor's readiness until the last report is want.
+    bool waitForReport(const FocusedWindow& want) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (reports_.empty() || !(reports_.back() == want)) {
+            if (std::chrono::steady_clock::now() > end || watcher_->fd() < 0) return false;
+            pollfd p{watcher_->fd(), POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) watcher_->dispatch();
+        }
+        return true;
+    }
+
+    pid_t xvfb_ = -1;
+    std::string display_;
+    xcb_connection_t* wm_ = nullptr;
+    xcb_window_t root_ = 0;
+    std::unique_ptr<FocusWatcher> watcher_;
+    std::vector<FocusedWindow> reports_;
+};
+
+TEST_F(X11FocusWatcherTest, ReportsTheActiveWindowsClassAndTitleAsTheWindowManagerChangesIt) {
+    const xcb_window_t browser = window("Navigator", "firefox");
+    const xcb_window_t game = window("steam_app_570", "steam_app_570");
+    const xcb_window_t bare = window("", "");
+    setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "Łódź – YouTube");
+    setText(browser, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "old name");
+    setText(game, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Dota \xE9");  // Latin-1, no _NET_WM_NAME
+
+    EXPECT_TRUE(watcher_->dispatch());  // the first call reports what is in front: nothing
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], FocusedWindow{});
+
+    activate(browser);
+    EXPECT_TRUE(waitForReport({"firefox", "Navigator", "Łódź – YouTube"}));
+    setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "News");  // a tab changes the title
+    EXPECT_TRUE(waitForReport({"firefox", "Navigator", "News"}));
+    activate(game);
+    EXPECT_TRUE(waitForReport({"steam_app_570", "steam_app_570", "Dota é"}));
+    setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "Behind");  // not in front: no report
+    activate(bare);
+    EXPECT_TRUE(waitForReport({}));
+    for (const FocusedWindow& r : reports_) EXPECT_NE(r.title, "Behind");
+
+    // A window that is gone by the time it is read reads as one without class or title.
+    activate(game);
+    EXPECT_TRUE(waitForReport({"steam_app_570", "steam_app_570", "Dota é"}));
+    xcb_destroy_window(wm_, browser);
+    activate(browser);
+    EXPECT_TRUE(waitForReport({}));
+}
+
+TEST_F(X11FocusWatcherTest, AFloodOfChangesEndsOnTheLastWindowWithoutABacklog) {
+    const xcb_window_t a = window("a", "Alpha"), b = window("b", "Beta");
+    watcher_->dispatch();
+    for (int i = 0; i < 200; ++i) activate(i % 2 ? a : b);
+    EXPECT_TRUE(waitForReport({"Alpha", "a", ""}));
+    // Nothing left over: the server has no more news for the watcher.
+    const size_t seen = reports_.size();
+    pollfd p{watcher_->fd(), POLLIN, 0};
+    if (poll(&p, 1, 300) > 0) watcher_->dispatch();
+    EXPECT_EQ(reports_.size(), seen);
+}
+
+TEST_F(X11FocusWatcherTest, AServerThatGoesAwayEndsTheWatchAndKeepsTheLastReport) {
+    activate(window("term", "XTerm"));
+    watcher_->dispatch();
+    EXPECT_TRUE(waitForReport({"XTerm", "term", ""}));
+    stopServer();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (watcher_->dispatch() && std::chrono::steady_clock::now() < end) {
+        pollfd p{watcher_->fd(), POLLIN, 0};
+        poll(&p, 1, 200);
+    }
+    EXPECT_EQ(watcher_->fd(), -1);
+    EXPECT_EQ(reports_.back(), (FocusedWindow{"XTerm", "term", ""}));
+
+    std::string why;
+    EXPECT_FALSE(OpenX11FocusWatcher(display_.c_str(), &why));
+    EXPECT_NE(why.find(display_), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace keyvane
