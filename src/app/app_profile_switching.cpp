@@ -11,12 +11,9 @@
 #include "device/device_state.h"
 #include "device/profile_select.h"
 #include "model/lang_text.h"
-#include "platform/focus_watcher.h"
+#include "platform/focus/focus_watcher_choice.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
-#ifdef KEYVANE_HAS_X11_FOCUS
-#include "platform/x11/x11_focus_watcher.h"
-#endif
 
 namespace keyvane {
 
@@ -51,16 +48,11 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
 AppProfileSwitching::~AppProfileSwitching() = default;
 
 void AppProfileSwitching::openWatcher() {
-    std::string why = "no focus watcher for this desktop";
-#ifdef KEYVANE_HAS_X11_FOCUS
-    watcher_ = OpenX11FocusWatcher(nullptr, &why);
-#endif
-    if (!watcher_) {
-        watcherDescription_ = "none: " + why;
-        AutomationLog("focus watcher " + watcherDescription_);
-        return;
-    }
-    watcherDescription_ = watcher_->description();
+    FocusWatcherChoice choice = ChooseFocusWatcher();
+    watcher_ = std::move(choice.watcher);
+    watcherDescription_ = choice.description;
+    AutomationLog("focus watcher " + watcherDescription_);
+    if (!watcher_) return;
     watcher_->onFocus = [this](const FocusedWindow& w) {
         switcher_.focusChanged(w);
         reschedule();
@@ -71,7 +63,6 @@ void AppProfileSwitching::openWatcher() {
         if (!watcher_->dispatch()) notifier_->setEnabled(false);
     });
     watcher_->dispatch();
-    AutomationLog("focus watcher " + watcherDescription_);
 }
 
 void AppProfileSwitching::reloadRules() {

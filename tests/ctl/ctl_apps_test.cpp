@@ -89,5 +89,17 @@ TEST_F(AppsTest, BadRulesAndArgumentsAreRefusedAndChangeNothing) {
     EXPECT_NE(help.out.find("default PROFILE|none"), std::string::npos);
 }
 
+TEST_F(AppsTest, DoctorSaysWhichFocusWatcherSwitchingUsesAndWhy) {
+    ASSERT_EQ(Ctl({"apps", "add", "steam_app_*", "2"}).exitCode, 0);
+    test::ScopedEnv noX{"DISPLAY", std::nullopt};
+    test::ScopedEnv wayland{"WAYLAND_DISPLAY", std::string("wayland-0")};
+    test::ScopedEnv gnome{"XDG_CURRENT_DESKTOP", std::string("ubuntu:GNOME")};
+    const CtlRun r = Ctl({"doctor"});
+    EXPECT_NE(r.out.find("Profiles by application: on, 1 rule; focus watcher: none: no X display (DISPLAY is not set)\n"
+                         "  (GNOME on Wayland tells no program which window is in front"),
+              std::string::npos)
+        << r.out;
+}
+
 }  // namespace
 }  // namespace keyvane

@@ -72,8 +72,7 @@ public:
         if (gone_) return false;
         bool activeChanged = !started_, windowChanged = false;
         started_ = true;
-        if (xcb_connection_has_error(c_)) gone_ = true;
-        while (xcb_generic_event_t* event = gone_ ? nullptr : xcb_poll_for_event(c_)) {
+        auto take = [&](xcb_generic_event_t* event) {
             if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
                 if (p->window == root_ && p->atom == netActiveWindow_) activeChanged = true;
@@ -84,9 +83,17 @@ public:
             // Errors (a window that went away between its report and our requests) are left:
             // the property reads of such a window come back empty.
             std::free(event);
+        };
+        if (xcb_connection_has_error(c_)) gone_ = true;
+        while (xcb_generic_event_t* event = gone_ ? nullptr : xcb_poll_for_event(c_)) take(event);
+        while (!gone_ && (activeChanged || windowChanged)) {
+            if (activeChanged) follow(activeWindow());
+            activeChanged = windowChanged = false;
+            report();
+            // Events that came in while the replies were awaited sit in xcb's queue, where the
+            // descriptor no longer shows them: they are taken now.
+            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) take(event);
         }
-        if (activeChanged) follow(activeWindow());
-        if (activeChanged || windowChanged) report();
         return !gone_;
     }
 
