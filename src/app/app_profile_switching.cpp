@@ -22,11 +22,14 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
       dialog_(dialog),
       switcher_({[] { return Device().activeProfile.load(); },
                  [this](int profile) {
+                     dialog_.OnProfileMenuCommand(kProfileMenuFirst + profile);
+                     // Written once the keyboard has its new profile (benchmarks time to it).
                      AutomationLog("application profile " + std::to_string(profile + 1) + " for \"" +
                                    switcher_.focusedWindow().appId + "\"");
-                     dialog_.OnProfileMenuCommand(kProfileMenuFirst + profile);
                  }}) {
     due_.setSingleShot(true);
+    // A coarse timer may fire 5 % late, which would add up to 7 ms to every switch.
+    due_.setTimerType(Qt::PreciseTimer);
     connect(&due_, &QTimer::timeout, this, [this] {
         const int before = switcher_.switches();
         switcher_.run();
@@ -83,7 +86,11 @@ void AppProfileSwitching::reschedule() {
         due_.stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - AppProfileSwitcher::Clock::now());
+    // The event loop wakes timers up to a millisecond late; started a millisecond early, the timer
+    // finds the switch not yet due and is started again at once for the rest (a few turns of the
+    // loop), so the switch is made when the focus has stayed put for the debounce, not later.
+    const auto wait = std::chrono::floor<std::chrono::milliseconds>(*deadline - AppProfileSwitcher::Clock::now()) -
+                      std::chrono::milliseconds(1);
     due_.start(static_cast<int>(std::max<int64_t>(0, wait.count())));
 }
 

@@ -4,15 +4,13 @@
 // _NET_ACTIVE_WINDOW. The keyboard's active profile is read from the virtual keyboard.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "desktop_session.h"
 
 #ifdef KEYVANE_E2E_HAS_XCB
-#include <xcb/xcb.h>
+#include "support/x11_window_manager.h"
 #endif
 
 namespace keyvane::test {
@@ -25,17 +23,11 @@ protected:
     void SetUp() override {
         DesktopSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        wm_ = xcb_connect(display.c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(wm_));
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(wm_)).data->root;
-        const char* name = "_NET_ACTIVE_WINDOW";
-        auto* reply = xcb_intern_atom_reply(wm_, xcb_intern_atom(wm_, 0, static_cast<uint16_t>(std::strlen(name)), name),
-                                            nullptr);
-        activeAtom_ = reply->atom;
-        std::free(reply);
+        wm_ = std::make_unique<X11WindowManager>(display);
+        ASSERT_TRUE(wm_->ready());
     }
     void TearDown() override {
-        if (wm_) xcb_disconnect(wm_);
+        wm_.reset();
         DesktopSession::TearDown();
     }
 
@@ -45,29 +37,15 @@ protected:
         return ChildProcess(words, env()).wait().value_or(-1);
     }
     // A window with WM_CLASS "klass\0klass\0", as an application makes it.
-    xcb_window_t window(const std::string& klass) {
-        const xcb_window_t w = xcb_generate_id(wm_);
-        xcb_create_window(wm_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        const std::string value = klass + '\0' + klass + '\0';
-        xcb_change_property(wm_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            static_cast<uint32_t>(value.size()), value.data());
-        xcb_flush(wm_);
-        return w;
-    }
+    xcb_window_t window(const std::string& klass) { return wm_->window(klass, klass); }
     // What a window manager does when window comes to the front.
-    void activate(xcb_window_t w) {
-        xcb_change_property(wm_, XCB_PROP_MODE_REPLACE, root_, activeAtom_, XCB_ATOM_WINDOW, 32, 1, &w);
-        xcb_flush(wm_);
-    }
+    void activate(xcb_window_t w) { wm_->activate(w); }
     int waitForProfile(int profile) {
         return waitForKeyboard([&](const KeyboardMemory& m) { return m.activeProfile() == profile; }, 20000)
             .activeProfile();
     }
 
-    xcb_connection_t* wm_ = nullptr;
-    xcb_window_t root_ = 0;
-    xcb_atom_t activeAtom_ = 0;
+    std::unique_ptr<X11WindowManager> wm_;
 };
 
 TEST_F(AppProfileFlows, TheWindowInFrontPicksTheProfileAndRuleChangesCountAtOnce) {

@@ -13,11 +13,10 @@
 
 #include <chrono>
 #include <ostream>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/x11_window_manager.h"
 #include "support/xvfb_display.h"
 
 namespace keyvane {
@@ -35,9 +34,8 @@ protected:
         xvfb_ = test::StartXvfb("320x240x24", &number);
         if (number.empty()) GTEST_SKIP() << "Xvfb could not be started";
         display_ = ":" + number;
-        wm_ = xcb_connect(display_.c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(wm_));
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(wm_)).data->root;
+        wm_ = std::make_unique<test::X11WindowManager>(display_);
+        ASSERT_TRUE(wm_->ready());
         std::string why;
         watcher_ = OpenX11FocusWatcher(display_.c_str(), &why);
         ASSERT_TRUE(watcher_) << why;
@@ -45,7 +43,7 @@ protected:
     }
     void TearDown() override {
         watcher_.reset();
-        if (wm_) xcb_disconnect(wm_);
+        wm_.reset();
         stopServer();
     }
     void stopServer() {
@@ -56,31 +54,12 @@ protected:
         }
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(wm_, xcb_intern_atom(wm_, 0, static_cast<uint16_t>(std::strlen(name)), name),
-                                        nullptr);
-        const xcb_atom_t a = r->atom;
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return wm_->atom(name); }
     void setText(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const std::string& bytes) {
-        xcb_change_property(wm_, XCB_PROP_MODE_REPLACE, w, property, type, 8, static_cast<uint32_t>(bytes.size()),
-                            bytes.data());
-        xcb_flush(wm_);
+        wm_->setText(w, property, type, bytes);
     }
-    // A top-level window with WM_CLASS "instance\0klass\0" (none when both are empty).
-    xcb_window_t window(const std::string& instance, const std::string& klass) {
-        const xcb_window_t w = xcb_generate_id(wm_);
-        xcb_create_window(wm_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        if (!instance.empty() || !klass.empty())
-            setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, instance + '\0' + klass + '\0');
-        return w;
-    }
-    void activate(xcb_window_t w) {
-        xcb_change_property(wm_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &w);
-        xcb_flush(wm_);
-    }
+    xcb_window_t window(const std::string& instance, const std::string& klass) { return wm_->window(instance, klass); }
+    void activate(xcb_window_t w) { wm_->activate(w); }
     // Runs the watcher on its descriptor's readiness until the last report is want.
     bool waitForReport(const FocusedWindow& want) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -94,8 +73,7 @@ protected:
 
     pid_t xvfb_ = -1;
     std::string display_;
-    xcb_connection_t* wm_ = nullptr;
-    xcb_window_t root_ = 0;
+    std::unique_ptr<test::X11WindowManager> wm_;
     std::unique_ptr<FocusWatcher> watcher_;
     std::vector<FocusedWindow> reports_;
 };
@@ -126,7 +104,7 @@ TEST_F(X11FocusWatcherTest, ReportsTheActiveWindowsClassAndTitleAsTheWindowManag
     // A window that is gone by the time it is read reads as one without class or title.
     activate(game);
     EXPECT_TRUE(waitForReport({"steam_app_570", "steam_app_570", "Dota é"}));
-    xcb_destroy_window(wm_, browser);
+    wm_->destroy(browser);
     activate(browser);
     EXPECT_TRUE(waitForReport({}));
 }

@@ -22,12 +22,15 @@ xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
-// The bytes of window's property (of any type when type is XCB_ATOM_ANY), the property's type in
-// *gotType; empty when the window or the property is not there.
-std::string ReadProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                         xcb_atom_t* gotType = nullptr) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, kMaxPropertyUnits), nullptr);
+xcb_get_property_cookie_t AskProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                      xcb_atom_t type) {
+    return xcb_get_property(c, 0, window, property, type, 0, kMaxPropertyUnits);
+}
+
+// The bytes of the property asked for (of any type when it was asked with XCB_ATOM_ANY), its
+// type in *gotType; empty when the window or the property is not there.
+std::string PropertyBytes(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t* gotType = nullptr) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     std::string value;
     if (reply && reply->format == 8) {
         const int length = xcb_get_property_value_length(reply);
@@ -127,20 +130,22 @@ private:
     FocusedWindow describe() {
         FocusedWindow w;
         if (active_ == XCB_WINDOW_NONE) return w;
+        // The three requests go out together: one round trip to the server, not three.
+        const auto classCookie = AskProperty(c_, active_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        const auto netNameCookie = AskProperty(c_, active_, netWmName_, utf8String_);
+        const auto nameCookie = AskProperty(c_, active_, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
         // WM_CLASS: the instance name, a NUL, the class name, a NUL.
-        const std::string wmClass = ReadProperty(c_, active_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        const std::string wmClass = PropertyBytes(c_, classCookie);
         const size_t split = wmClass.find('\0');
         w.instance = Latin1ToUtf8(wmClass.substr(0, split));
         if (split != std::string::npos) {
             const std::string rest = wmClass.substr(split + 1);
             w.appId = Latin1ToUtf8(rest.substr(0, rest.find('\0')));
         }
-        w.title = CleanUtf8(ReadProperty(c_, active_, netWmName_, utf8String_));
-        if (w.title.empty()) {
-            xcb_atom_t type = XCB_ATOM_NONE;
-            const std::string name = ReadProperty(c_, active_, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, &type);
-            w.title = type == utf8String_ ? CleanUtf8(name) : Latin1ToUtf8(name);
-        }
+        w.title = CleanUtf8(PropertyBytes(c_, netNameCookie));
+        xcb_atom_t type = XCB_ATOM_NONE;
+        const std::string name = PropertyBytes(c_, nameCookie, &type);
+        if (w.title.empty()) w.title = type == utf8String_ ? CleanUtf8(name) : Latin1ToUtf8(name);
         return w;
     }
 
