@@ -1,5 +1,7 @@
 #include "app/app_profile_switching.h"
 
+#include <unistd.h>
+
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -20,7 +22,8 @@ namespace keyvane {
 AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
     : QObject(&dialog),
       dialog_(dialog),
-      switcher_({[] { return Device().activeProfile.load(); },
+      // Until the main window is set up and has read the keyboard, there is no profile to switch.
+      switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : -1; },
                  [this](int profile) {
                      dialog_.OnProfileMenuCommand(kProfileMenuFirst + profile);
                      // Written once the keyboard has its new profile (benchmarks time to it).
@@ -57,6 +60,12 @@ void AppProfileSwitching::openWatcher() {
     AutomationLog("focus watcher " + watcherDescription_);
     if (!watcher_) return;
     watcher_->onFocus = [this](const FocusedWindow& w) {
+        // The program's own windows are where the user edits the profiles: they change none, and
+        // the window before them stays the one that counts.
+        if (w.pid == ::getpid()) {
+            AutomationLog("application profile ignores its own window");
+            return;
+        }
         switcher_.focusChanged(w);
         reschedule();
     };

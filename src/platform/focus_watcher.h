@@ -15,6 +15,7 @@ struct FocusedWindow {
     std::string appId;     // Wayland app id, X11 WM_CLASS class part
     std::string instance;  // X11 WM_CLASS instance part; empty elsewhere
     std::string title;
+    int pid = 0;  // the process that owns the window, as the window says; 0 when unknown
     bool operator==(const FocusedWindow&) const = default;
 };
 

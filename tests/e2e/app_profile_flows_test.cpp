@@ -60,6 +60,10 @@ TEST_F(AppProfileFlows, TheWindowInFrontPicksTheProfileAndRuleChangesCountAtOnce
     EXPECT_EQ(waitForProfile(2), 2) << log();
     activate(browser);  // the class is compared without regard to case
     EXPECT_EQ(waitForProfile(1), 1) << log();
+    // Keyvane's own window changes nothing: that is where the user edits the profiles.
+    activate(static_cast<xcb_window_t>(std::stoul(mainWindow().value().id)));
+    ASSERT_TRUE(waitForLog("application profile ignores its own window")) << log();
+    EXPECT_EQ(keyboard().activeProfile(), 1);
     activate(term);     // no rule: the default
     EXPECT_EQ(waitForProfile(0), 0) << log();
 

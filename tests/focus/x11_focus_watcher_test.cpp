@@ -22,7 +22,7 @@
 namespace keyvane {
 
 void PrintTo(const FocusedWindow& w, std::ostream* out) {
-    *out << '{' << w.appId << ", " << w.instance << ", " << w.title << '}';
+    *out << '{' << w.appId << ", " << w.instance << ", " << w.title << ", " << w.pid << '}';
 }
 
 namespace {
@@ -85,15 +85,16 @@ TEST_F(X11FocusWatcherTest, ReportsTheActiveWindowsClassAndTitleAsTheWindowManag
     setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "Łódź – YouTube");
     setText(browser, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "old name");
     setText(game, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Dota \xE9");  // Latin-1, no _NET_WM_NAME
+    wm_->setPid(browser, 4242);
 
     EXPECT_TRUE(watcher_->dispatch());  // the first call reports what is in front: nothing
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0], FocusedWindow{});
 
     activate(browser);
-    EXPECT_TRUE(waitForReport({"firefox", "Navigator", "Łódź – YouTube"}));
+    EXPECT_TRUE(waitForReport({"firefox", "Navigator", "Łódź – YouTube", 4242}));
     setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "News");  // a tab changes the title
-    EXPECT_TRUE(waitForReport({"firefox", "Navigator", "News"}));
+    EXPECT_TRUE(waitForReport({"firefox", "Navigator", "News", 4242}));
     activate(game);
     EXPECT_TRUE(waitForReport({"steam_app_570", "steam_app_570", "Dota é"}));
     setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "Behind");  // not in front: no report

@@ -4,6 +4,7 @@
 // manager does when a window comes to the front. Needs xcb.
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,11 @@ public:
             setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, instance + '\0' + klass + '\0');
         xcb_flush(c_);
         return w;
+    }
+    // The window's _NET_WM_PID, as a program sets it on its windows.
+    void setPid(xcb_window_t w, uint32_t pid) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_flush(c_);
     }
     void destroy(xcb_window_t w) {
         xcb_destroy_window(c_, w);

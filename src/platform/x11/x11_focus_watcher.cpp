@@ -62,6 +62,7 @@ public:
         netActiveWindow_ = InternAtom(c_, "_NET_ACTIVE_WINDOW");
         netWmName_ = InternAtom(c_, "_NET_WM_NAME");
         utf8String_ = InternAtom(c_, "UTF8_STRING");
+        netWmPid_ = InternAtom(c_, "_NET_WM_PID");
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c_);
@@ -130,10 +131,11 @@ private:
     FocusedWindow describe() {
         FocusedWindow w;
         if (active_ == XCB_WINDOW_NONE) return w;
-        // The three requests go out together: one round trip to the server, not three.
+        // The requests go out together: one round trip to the server, not four.
         const auto classCookie = AskProperty(c_, active_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
         const auto netNameCookie = AskProperty(c_, active_, netWmName_, utf8String_);
         const auto nameCookie = AskProperty(c_, active_, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
+        const auto pidCookie = xcb_get_property(c_, 0, active_, netWmPid_, XCB_ATOM_CARDINAL, 0, 1);
         // WM_CLASS: the instance name, a NUL, the class name, a NUL.
         const std::string wmClass = PropertyBytes(c_, classCookie);
         const size_t split = wmClass.find('\0');
@@ -146,6 +148,14 @@ private:
         xcb_atom_t type = XCB_ATOM_NONE;
         const std::string name = PropertyBytes(c_, nameCookie, &type);
         if (w.title.empty()) w.title = type == utf8String_ ? CleanUtf8(name) : Latin1ToUtf8(name);
+        if (xcb_get_property_reply_t* pid = xcb_get_property_reply(c_, pidCookie, nullptr)) {
+            uint32_t value = 0;
+            if (pid->format == 32 && xcb_get_property_value_length(pid) >= 4) {
+                std::memcpy(&value, xcb_get_property_value(pid), 4);
+                w.pid = value <= 0x7FFFFFFF ? static_cast<int>(value) : 0;
+            }
+            std::free(pid);
+        }
         return w;
     }
 
@@ -162,7 +172,8 @@ private:
     xcb_connection_t* c_;
     xcb_window_t root_;
     std::string display_;
-    xcb_atom_t netActiveWindow_ = XCB_ATOM_NONE, netWmName_ = XCB_ATOM_NONE, utf8String_ = XCB_ATOM_NONE;
+    xcb_atom_t netActiveWindow_ = XCB_ATOM_NONE, netWmName_ = XCB_ATOM_NONE, utf8String_ = XCB_ATOM_NONE,
+               netWmPid_ = XCB_ATOM_NONE;
     xcb_window_t active_ = XCB_WINDOW_NONE;
     FocusedWindow last_;
     bool reported_ = false;
