@@ -51,6 +51,12 @@ void AppProfileSwitcher::run() {
         return;
     }
     const int active = keyboard_.activeProfile();
+    if (active == *wanted) {
+        // Nothing to switch, so nothing to wait for either.
+        pending_ = false;
+        setHold(SwitchHold::None);
+        return;
+    }
     SwitchHold hold = EditingHold();
     if (hold == SwitchHold::None && active < 0) hold = SwitchHold::NoKeyboard;
     if (hold != SwitchHold::None) {
@@ -62,10 +68,8 @@ void AppProfileSwitcher::run() {
     }
     pending_ = false;
     setHold(SwitchHold::None);
-    if (active != *wanted) {
-        keyboard_.select(*wanted);
-        ++switches_;
-    }
+    keyboard_.select(*wanted);
+    ++switches_;
 }
 
 void AppProfileSwitcher::setHold(SwitchHold hold) {

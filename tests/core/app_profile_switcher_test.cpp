@@ -114,6 +114,13 @@ TEST_F(SwitcherTest, WaitsWhileEditingAndSwitchesOnceTheHoldEnds) {
         EXPECT_EQ(switcher.hold(), SwitchHold::None);
     }
     EXPECT_EQ(holds.size(), 8u);  // each hold reported once, and its end once
+
+    // A window that asks for the profile the keyboard has needs no switch, so nothing waits.
+    Edits().unsavedChanges = true;
+    focus(profile == 2 ? "game" : "editor");
+    advance(1s);
+    EXPECT_EQ(switcher.hold(), SwitchHold::None);
+    EXPECT_EQ(switcher.deadline(), std::nullopt);
 }
 
 TEST_F(SwitcherTest, WaitsQuietlyForAKeyboardAndNeverSwitchesWhenLeftAsItIs) {
