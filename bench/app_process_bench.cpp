@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_watch.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
 #include "support/child_process.h"
@@ -40,6 +41,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using keyvane::bench::LogWatch;
 using keyvane::test::ChildProcess;
 using keyvane::test::TempFolder;
 using Clock = std::chrono::steady_clock;
@@ -70,44 +72,6 @@ std::string ReadFile(const fs::path& file) {
     s << in.rdbuf();
     return s.str();
 }
-
-// Waits for a line in a log file that another process appends to. inotify on the folder wakes
-// the wait at each write, so the time a line is seen is the time it was written, without a
-// polling loop competing for the processor with the process being timed.
-class LogWatch {
-public:
-    explicit LogWatch(fs::path file) : file_(std::move(file)) {
-        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        inotify_add_watch(fd_, file_.parent_path().c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
-    }
-    LogWatch(const LogWatch&) = delete;
-    LogWatch& operator=(const LogWatch&) = delete;
-    ~LogWatch() { ::close(fd_); }
-
-    bool has(const std::string& line) const { return ReadFile(file_).find(line + "\n") != std::string::npos; }
-
-    // True once line is in the file; false after timeout.
-    bool waitFor(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            if (has(line)) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            // The bounded wait also covers a write that landed between the read and the poll.
-            if (::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 50))) > 0) {
-                char buffer[4096];
-                while (::read(fd_, buffer, sizeof buffer) > 0) {
-                }
-            }
-        }
-    }
-    std::string text() const { return ReadFile(file_); }
-
-private:
-    fs::path file_;
-    int fd_ = -1;
-};
 
 // Waits for the end of a child process through a pidfd, so that the moment of its end is seen
 // at once; returns the time it ended, or nullopt after timeout.

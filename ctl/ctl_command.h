@@ -38,6 +38,8 @@ std::span<const Command> HistoryCommands();
 std::span<const Command> DoctorCommands();
 // Configuration as code: export, import, set (json_commands.cpp).
 std::span<const Command> JsonCommands();
+// Profiles by the application in front: apps (apps_command.cpp).
+std::span<const Command> AppsCommands();
 
 // The command of that name in any group; nullptr when none.
 const Command* FindCommand(std::string_view name);

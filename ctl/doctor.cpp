@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ctl_command.h"
+#include "model/app_rules.h"
+#include "platform/focus/focus_watcher_choice.h"
 #include "platform/keyboard_access.h"
 #include "platform/paths.h"
 
@@ -30,8 +32,9 @@ int RunDoctor(Arguments args);
 constexpr Command kCommands[] = {
     {"doctor", "", "explain why the keyboard is or is not reachable (exit 1: attached but unreachable)", RunDoctor,
      "Lists the keyboard's hidraw nodes with their owner, mode and whether you may open them, whether\n"
-     "the udev rule is installed, the virtual keyboards found and the library's backends, and prints\n"
-     "the command that fixes what it found.\n"},
+     "the udev rule is installed, the virtual keyboards found and the library's backends, the focus\n"
+     "watcher that switching profiles by application uses here, and prints the command that fixes\n"
+     "what it found.\n"},
 };
 
 int RunDoctor(Arguments args) {
@@ -67,6 +70,13 @@ int RunDoctor(Arguments args) {
     std::error_code ec;
     const fs::path library = ProgramFolder() / "libUsbGate.so";
     std::printf("Library: %s%s\n", library.c_str(), fs::exists(library, ec) ? "" : " (missing)");
+
+    // Profiles by the application in front: the watcher the program would choose here.
+    const AppRules rules = LoadAppRules();
+    const FocusWatcherChoice focus = ChooseFocusWatcher();
+    std::printf("Profiles by application: %s, %zu rule%s; focus watcher: %s\n", rules.enabled ? "on" : "off",
+                rules.rules.size(), rules.rules.size() == 1 ? "" : "s", focus.description.c_str());
+    if (!focus.note.empty()) std::printf("  (%s)\n", focus.note.c_str());
 
     if (access.unreachable()) {
         std::printf("\nThe keyboard is attached, but you cannot open it. To fix this, run:\n  %s\n",

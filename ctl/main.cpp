@@ -20,6 +20,7 @@ constexpr CommandGroup kGroups[] = {
     HistoryCommands,
     DoctorCommands,
     JsonCommands,
+    AppsCommands,
 };
 
 void PrintHelp(std::FILE* out) {

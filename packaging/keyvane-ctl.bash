@@ -20,6 +20,24 @@ _keyvane_ctl() {
                 COMPREPLY=($(compgen -W "$("${words[0]}" history 2>/dev/null | awk '/^ *[0-9]/ {print $1}')" -- "$cur"))
             fi
             return ;;
+        apps)
+            if [ "$cword" -eq 2 ]; then
+                COMPREPLY=($(compgen -W "list add remove default on off --help" -- "$cur"))
+            elif [ "${words[2]}" = default ] && [ "$cword" -eq 3 ]; then
+                COMPREPLY=($(compgen -W "1 2 3 none" -- "$cur"))
+            elif [ "${words[2]}" = remove ] && [ "$cword" -eq 3 ]; then
+                COMPREPLY=($(compgen -W "$("${words[0]}" apps list 2>/dev/null | awk '/^ *[0-9]/ {print $1}')" -- "$cur"))
+            elif [ "${words[2]}" = add ]; then
+                # The profile follows the application, which follows "--title GLOB" when given.
+                local first=3
+                [ "${words[3]}" = --title ] && first=5
+                if [ "$cword" -eq 3 ] && [[ "$cur" == -* ]]; then
+                    COMPREPLY=($(compgen -W "--title" -- "$cur"))
+                elif [ "$cword" -eq $((first + 1)) ]; then
+                    COMPREPLY=($(compgen -W "1 2 3" -- "$cur"))
+                fi
+            fi
+            return ;;
         help)
             [ "$cword" -eq 2 ] && COMPREPLY=($(compgen -W "$("${words[0]}" help 2>/dev/null | awk '/^  [a-z]/ {print $1}')" -- "$cur"))
             return ;;

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include "app/app_profile_switching.h"
 #include "app/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
@@ -62,6 +63,9 @@ int CKeyvaneApp::run() {
 
     dialog_ = std::make_unique<CKeyvaneDlg>();
     SetUi(dialog_->bridge());
+    // The profile follows the application in front; its tray item joins the icon when made.
+    appSwitching_ = new AppProfileSwitching(*dialog_);
+    dialog_->onTrayCreated = [this](CTrayIcon& tray) { appSwitching_->attachTray(tray); };
     if (!startSequence()) {
         // Whatever the sequence had started (the device link, a connection thread) ends first.
         dialog_->ShutdownSequence();

@@ -11,6 +11,7 @@
 
 namespace keyvane {
 
+class AppProfileSwitching;
 class CKeyvaneDlg;
 
 class CKeyvaneApp {
@@ -32,6 +33,7 @@ private:
     std::optional<QApplication> qapp_;
     SingleInstance instance_;
     std::unique_ptr<CKeyvaneDlg> dialog_;
+    AppProfileSwitching* appSwitching_ = nullptr;  // a child of the dialog
     bool suppressAutoShow_ = false;
     bool kill_ = false;
     bool update_ = false;  // "/Update": open the firmware update dialog

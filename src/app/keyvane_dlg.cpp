@@ -393,6 +393,7 @@ void CKeyvaneDlg::createTrayIcon() {
         nodes->addPath(QString::fromStdString(DeviceNodeFolder().string()));
         connect(nodes, &QFileSystemWatcher::directoryChanged, this,
                 [this] { refreshTrayToolTip(CurrentLanguageIndex()); });
+        if (onTrayCreated) onTrayCreated(*trayIcon_);
     }
     trayIcon_->show(ProgramIcon(ICON_NO_KEYBOARD), trayToolTip(CurrentLanguageIndex()));
 }

@@ -87,6 +87,8 @@ public:
 
     // Called with the result code when the dialog's run ends.
     std::function<void(int)> onEnded;
+    // Called once the tray icon has been made (its menu may then be extended).
+    std::function<void(CTrayIcon&)> onTrayCreated;
 
     QtUiBridge* bridge() const { return bridge_.get(); }
 

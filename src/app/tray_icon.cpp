@@ -42,6 +42,13 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
         });
     }
     command(kAbout);
+    appSwitching_ = menu_->addAction(QString());
+    appSwitching_->setCheckable(true);
+    appSwitching_->setVisible(false);
+    connect(appSwitching_, &QAction::triggered, this, [this](bool on) {
+        if (onAppSwitching) onAppSwitching(on);
+        AutomationLog(std::string("application profiles ") + (on ? "on" : "off"));
+    });
     // Start at log-in: the per-user autostart entry, written or removed at once.
     autostart_ = menu_->addAction(QString());
     autostart_->setCheckable(true);
@@ -77,7 +84,12 @@ void CTrayIcon::setIcon(const QIcon& icon) {
 
 void CTrayIcon::setToolTip(const QString& toolTip) {
     toolTip_ = toolTip;
-    if (tray_) tray_->setToolTip(toolTip);
+    if (tray_) tray_->setToolTip(this->toolTip());
+}
+
+QString CTrayIcon::toolTip() const {
+    const QString note = toolTipNote ? toolTipNote() : QString();
+    return note.isEmpty() ? toolTip_ : toolTip_ + "\n" + note;
 }
 
 void CTrayIcon::remove() {
@@ -107,7 +119,7 @@ void CTrayIcon::watch() {
 
 void CTrayIcon::createIcon() {
     tray_ = new QSystemTrayIcon(icon_, this);
-    tray_->setToolTip(toolTip_);
+    tray_->setToolTip(toolTip());
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) { activate(r); });
 }
@@ -133,6 +145,9 @@ void CTrayIcon::prepareMenu() {
         languages[index]->setText(Text(key));
         languages[index]->setChecked(index == current);
     }
+    appSwitching_->setVisible(static_cast<bool>(appSwitching));
+    appSwitching_->setText(Text("MENU_APP_PROFILES"));
+    appSwitching_->setChecked(appSwitching && appSwitching());
     autostart_->setText(Text("MENU_AUTOSTART"));
     autostart_->setChecked(AutostartEnabled());
     // The profile items are the main window's; they are taken afresh each time.

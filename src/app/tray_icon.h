@@ -27,12 +27,21 @@ public:
     std::function<void(int index)> onLanguage;
     // The profile items the menu shows above the language; nullptr or an empty menu: none.
     std::function<QMenu*()> profileMenu;
+    // The checkable "Switch profiles by application" item, shown when set: its state, and the
+    // user's choice.
+    std::function<bool()> appSwitching;
+    std::function<void(bool on)> onAppSwitching;
+    // A line the tooltip shows below its text when not empty (why profiles do not switch now).
+    std::function<QString()> toolTipNote;
 
     // Shows the icon now, or as soon as a notification area exists.
     void show(const QIcon& icon, const QString& toolTip);
     void setIcon(const QIcon& icon);
     void setToolTip(const QString& toolTip);
-    QString toolTip() const { return toolTip_; }
+    // The tooltip as shown: its text and the note.
+    QString toolTip() const;
+    // Shows the note afresh.
+    void refreshToolTip() { setToolTip(toolTip_); }
     // Removes the icon and stops waiting for a notification area.
     void remove();
 
@@ -58,6 +67,7 @@ private:
     QMenu* languageMenu_ = nullptr;
     QAction* profileSeparator_ = nullptr;
     QAction* autostart_ = nullptr;
+    QAction* appSwitching_ = nullptr;
     QList<QAction*> profileActions_;
     QTimer watch_;
     QIcon icon_;

@@ -240,6 +240,11 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "HISTORY_EMPTY", Use::Prose},
     {Section::Text, "MAIN_NO_ACCESS_PROMPT", Use::StringFormat},
     {Section::Text, "IDS_TrayTip_NoAccess", Use::Prose},
+    // Profiles by the application in front
+    {Section::Text, "MENU_APP_PROFILES", Use::Prose},
+    {Section::Text, "APPS_WAIT_KEY_DIALOG", Use::Prose},
+    {Section::Text, "APPS_WAIT_PROFILE_MANAGER", Use::Prose},
+    {Section::Text, "APPS_WAIT_UNSAVED", Use::Prose},
     // Firmware update dialog
     {Section::Text, "UPDATE_CAPTION", Use::Prose},
     {Section::Text, "UPDATE_OPEN", Use::Label},

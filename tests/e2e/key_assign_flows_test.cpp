@@ -281,8 +281,9 @@ TEST_F(KeyAssignFlows, ExitFromTheTrayClosesTheKeyDialogAsCancel) {
     ASSERT_TRUE(waitForLog("tray icon shown")) << log();
     const DesktopWindow dialog = openEditor(kA);
     pressKey("b");
-    // Open, the default profile, the three profiles, Language, About, Start at log-in, Exit.
-    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    // Open, the default profile, the three profiles, Language, About, Switch profiles by
+    // application, Start at log-in, Exit.
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(waitForLog("exit")) << log();
     EXPECT_TRUE(waitUntilClosed(dialog));
     EXPECT_TRUE(WaitUntil([&] { return keyvaneWindows().empty(); })) << "the program did not end";

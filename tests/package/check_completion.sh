@@ -29,4 +29,10 @@ expect "media: macro: mouse:left mouse:right mouse:middle mouse:wheelup mouse:wh
 expect "G3=off" keyvane-ctl set backup.fwc G3=of
 expect "backup.fwc" keyvane-ctl export back
 expect "--json --help" keyvane-ctl show --
+expect "add" keyvane-ctl apps a
+expect "1 2 3 none" keyvane-ctl apps default ""
+expect "--title" keyvane-ctl apps add --t
+expect "1 2 3" keyvane-ctl apps add firefox ""
+expect "1 2 3" keyvane-ctl apps add --title "*x*" firefox ""
+expect "" keyvane-ctl apps add --title ""
 exit $failed

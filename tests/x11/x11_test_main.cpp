@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "support/xvfb_display.h"
+
 namespace {
 
 class VirtualDisplay : public ::testing::Environment {
@@ -18,22 +20,8 @@ class VirtualDisplay : public ::testing::Environment {
     VirtualDisplay(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
     void SetUp() override {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        const std::string fd = std::to_string(pipeFds[1]);
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
-            close(pipeFds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
         std::string number;
-        pollfd poller{pipeFds[0], POLLIN, 0};
-        char c = 0;
-        while (xvfb_ > 0 && poll(&poller, 1, 10000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
+        xvfb_ = keyvane::test::StartXvfb("800x600x24", &number);
         if (number.empty()) return;
         setenv("DISPLAY", (":" + number).c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -1,0 +1,37 @@
+#pragma once
+// Which window is in front, as the desktop tells it. A watcher is event-driven: it hands out a
+// file descriptor that becomes readable when the desktop has news, and dispatch() reads the news
+// and reports the focused window through onFocus. The host waits on the descriptor in its own
+// event loop (the program with a socket notifier, a test with poll), so no watcher polls on a
+// timer and none keeps a thread.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace keyvane {
+
+// The focused window; empty strings where the window has none (or when no window has the focus).
+struct FocusedWindow {
+    std::string appId;     // Wayland app id, X11 WM_CLASS class part
+    std::string instance;  // X11 WM_CLASS instance part; empty elsewhere
+    std::string title;
+    int pid = 0;  // the process that owns the window, as the window says; 0 when unknown
+    bool operator==(const FocusedWindow&) const = default;
+};
+
+class FocusWatcher {
+public:
+    virtual ~FocusWatcher() = default;
+    // What the watcher watches, for the user ("X11 (_NET_ACTIVE_WINDOW on :0)").
+    virtual std::string description() const = 0;
+    // Readable when dispatch() has news to read; -1 once the desktop has gone away.
+    virtual int fd() const = 0;
+    // Reads what the desktop sent and reports each change of the focused window (or of its class
+    // or title); the first call reports the window in front then. False once the desktop has gone
+    // away; the last report then stays in force.
+    virtual bool dispatch() = 0;
+
+    std::function<void(const FocusedWindow&)> onFocus;
+};
+
+}  // namespace keyvane

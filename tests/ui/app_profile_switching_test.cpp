@@ -1,0 +1,92 @@
+// Profiles by the application in front inside the running main window: the switch goes through
+// the window's profile command (the profile buttons follow), the tray item turns it on and off,
+// and the tooltip says why a switch waits. The focus reports are handed in as a watcher would
+// report them; the watchers themselves are tested against a real X server elsewhere.
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "app/app_profile_switching.h"
+#include "app/tray_icon.h"
+#include "device/active_profile.h"
+#include "model/edit_state.h"
+#include "model/lang_text.h"
+#include "main_window_fixture.h"
+
+namespace keyvane::test {
+namespace {
+
+class AppProfileSwitchingTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(StoreAppRuleList({{"game", "", 2}}));
+        switching = new AppProfileSwitching(*dlg);
+        dlg->onTrayCreated = [this](CTrayIcon& icon) { switching->attachTray(icon); };
+        dlg->handleMessage(MSG_INIT, CODE_INIT, 0);
+        tray = dlg->trayIcon();
+    }
+    void TearDown() override {
+        ResetEditState();
+        MainWindowTest::TearDown();
+    }
+    QAction* trayItem() {
+        tray->prepareMenu();
+        for (QAction* a : tray->menu()->actions())
+            if (a->text().toStdString() == LangText("MENU_APP_PROFILES", CurrentLanguageIndex())) return a;
+        return nullptr;
+    }
+
+    ScopedEnv noDisplay{"DISPLAY", std::nullopt};  // no watcher: the test reports the focus itself
+    AppProfileSwitching* switching = nullptr;
+    CTrayIcon* tray = nullptr;
+};
+
+TEST_F(AppProfileSwitchingTest, TheWindowInFrontSwitchesTheKeyboardThroughTheMainWindow) {
+    EXPECT_EQ(switching->watcherDescription().rfind("none: ", 0), 0u) << switching->watcherDescription();
+    switching->switcher().focusChanged({"game", "game", "Level 1"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000));
+    EXPECT_EQ(Device().activeProfile.load(), 2);
+    // The window follows, as after a click on a profile button.
+    EXPECT_TRUE(dlg->profileMenu()->actions().back()->isChecked());
+}
+
+TEST_F(AppProfileSwitchingTest, TheTrayItemTurnsSwitchingOnAndOff) {
+    QAction* item = trayItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_TRUE(item->isChecked());  // on when nothing is stored
+    item->trigger();
+    EXPECT_FALSE(LoadAppRules().enabled);
+    EXPECT_FALSE(trayItem()->isChecked());
+
+    switching->switcher().focusChanged({"game", "game", ""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switching->switcher().deadline(); }, 10000));  // settled
+    EXPECT_EQ(GetActiveProfile(), 0) << "off: no switch";
+    trayItem()->trigger();
+    EXPECT_TRUE(trayItem()->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000)) << "on: the window in front counts";
+}
+
+TEST_F(AppProfileSwitchingTest, TheTooltipSaysWhyASwitchWaitsInTheLanguageInForce) {
+    const QString plain = tray->toolTip();
+    Edits().profileManagerOpenCount = 1;
+    switching->switcher().focusChanged({"game", "game", ""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray->toolTip() != plain; }, 10000));
+    EXPECT_EQ(tray->toolTip().toStdString(),
+              plain.toStdString() + "\n" + LangText("APPS_WAIT_PROFILE_MANAGER", CurrentLanguageIndex()));
+    EXPECT_EQ(GetActiveProfile(), 0);
+
+    tray->prepareMenu();
+    for (QAction* a : tray->menu()->actions())
+        if (a->menu()) a->menu()->actions()[1]->trigger();  // Polski
+    EXPECT_NE(tray->toolTip().toStdString().find(LangText("APPS_WAIT_PROFILE_MANAGER", 1)), std::string::npos)
+        << tray->toolTip().toStdString();
+
+    ResetEditState();
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000));
+    EXPECT_EQ(tray->toolTip().count('\n'), 0) << tray->toolTip().toStdString();
+}
+
+}  // namespace
+}  // namespace keyvane::test
