@@ -113,8 +113,10 @@ void CTrayIcon::createIcon() {
 }
 
 void CTrayIcon::activate(QSystemTrayIcon::ActivationReason reason) {
-    // A double click opens the window; a single click does nothing, the menu opens by itself.
-    if (reason == QSystemTrayIcon::DoubleClick && onCommand) onCommand(kOpen);
+    // A click opens the window: a D-Bus tray reports a click (its Activate) as Trigger, an X11
+    // tray a double click as a click followed by DoubleClick, and opening twice is opening once.
+    const bool open = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+    if (open && onCommand) onCommand(kOpen);
 }
 
 void CTrayIcon::prepareMenu() {

@@ -1,5 +1,6 @@
 #pragma once
-// The notification-area icon and its menu: Open (the default item, also a double click), the
+// The notification-area icon and its menu: Open (the default item, also a click or a double
+// click on the icon; a D-Bus tray reports only clicks), the
 // keyboard profiles when the main window offers them, the language, About, Start at log-in and
 // Exit. Where the
 // desktop's notification area is not there yet (it may start after Keyvane, or restart), the

@@ -149,6 +149,8 @@ void DesktopSession::TearDown() {
     }
     keyvane_.reset();
     tray_.reset();
+    windowManager_.reset();
+    bus_.reset();
     if (keyboard_) {
         keyboard_->signal(SIGTERM);
         keyboard_->wait(std::chrono::seconds(5));
@@ -175,7 +177,9 @@ std::vector<std::string> DesktopSession::env() const {
             // Qt's own dialogs, whatever desktop the tests run on.
             "XDG_CURRENT_DESKTOP=",
             "QT_QPA_PLATFORMTHEME=",
-            "QT_QPA_PLATFORM=xcb"};
+            "QT_QPA_PLATFORM=xcb",
+            // No session bus but the test's own, whatever the desktop the tests run on has.
+            "DBUS_SESSION_BUS_ADDRESS=" + (busAddress.empty() ? "unix:path=" + (root / "no-bus").string() : busAddress)};
 }
 
 ChildProcess& DesktopSession::plugKeyboard() {
@@ -234,6 +238,29 @@ ChildProcess& DesktopSession::startNotificationArea() {
                                  "request"},
         env());
     return *tray_;
+}
+
+void DesktopSession::startSessionBus() {
+    const auto daemon = FindProgram("dbus-daemon");
+    ASSERT_TRUE(daemon) << "dbus-daemon is not installed (scripts/install-deps installs it)";
+    // Like Xvfb's display, the bus's address comes through a pipe once it listens.
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ::fcntl(fds[1], F_SETFD, 0);
+    bus_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        *daemon, "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1])}, env());
+    ::close(fds[1]);
+    busAddress = ReadDisplayNumber(fds[0]);
+    ASSERT_FALSE(busAddress.empty()) << "dbus-daemon did not start";
+}
+
+void DesktopSession::startWindowManager() {
+    const auto openbox = FindProgram("openbox");
+    ASSERT_TRUE(openbox) << "openbox is not installed (scripts/install-deps installs it)";
+    windowManager_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{*openbox, "--sm-disable", "--config-file", "/dev/null"}, env());
+    // It manages the screen once it owns the screen's selection.
+    EXPECT_TRUE(WaitUntil([&] { return selectionOwned("WM_S0").value_or(true); })) << "openbox did not start";
 }
 
 std::string DesktopSession::xdotool(std::vector<std::string> args) {
@@ -436,6 +463,58 @@ std::optional<bool> DesktopSession::keyboardGrabbed() const {
 #else
     return std::nullopt;
 #endif
+}
+
+#ifdef KEYVANE_E2E_HAS_XCB
+namespace {
+// A connection of the test's own to the display, closed when it goes.
+struct XConnection {
+    explicit XConnection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+    ~XConnection() { xcb_disconnect(c); }
+    bool ok() const { return !xcb_connection_has_error(c); }
+    xcb_atom_t atom(const std::string& name) const {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+    xcb_connection_t* c;
+};
+}  // namespace
+#endif
+
+std::optional<bool> DesktopSession::selectionOwned(const std::string& selection) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection x(display);
+    if (!x.ok()) return std::nullopt;
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, x.atom(selection)), nullptr);
+    const bool owned = r && r->owner != XCB_NONE;
+    free(r);
+    return owned;
+#else
+    (void)selection;
+    return std::nullopt;
+#endif
+}
+
+std::vector<std::string> DesktopSession::stackingOrder() const {
+    std::vector<std::string> order;
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection x(display);
+    if (!x.ok()) return order;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x.c, xcb_get_property(x.c, 0, x.root(), x.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    if (r && r->format == 32) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) order.push_back(std::to_string(ids[i]));
+    }
+    free(r);
+#endif
+    return order;
 }
 
 std::string DesktopSession::log() const { return ReadFile(root / "automation.log"); }

@@ -66,6 +66,11 @@ protected:
     bool openWindowAgain();
     // The notification area (a small tray host); its icons dock at the display's top right.
     ChildProcess& startNotificationArea();
+    // A session bus of the test's own (dbus-daemon); programs started afterwards use it, before
+    // it they find no session bus at all.
+    void startSessionBus();
+    // A window manager that raises a window on a click (openbox).
+    void startWindowManager();
 
     // xdotool with these arguments; its standard output.
     std::string xdotool(std::vector<std::string> args);
@@ -109,6 +114,12 @@ protected:
     // Whether a client of the display holds a keyboard grab (asked by trying one); nullopt when
     // the test cannot ask.
     std::optional<bool> keyboardGrabbed() const;
+    // Whether an X selection ("WM_S0", "_NET_SYSTEM_TRAY_S0") has an owner; nullopt when the test
+    // cannot ask.
+    std::optional<bool> selectionOwned(const std::string& selection) const;
+    // The managed windows from the bottom to the top, as the window manager says (decimal ids,
+    // as xdotool gives them); empty when the test cannot ask or there is no window manager.
+    std::vector<std::string> stackingOrder() const;
 
     // The automation log; waitForLog waits for a whole line to be there (times times).
     std::string log() const;
@@ -131,6 +142,7 @@ protected:
     static const std::string kProgramDir;
     TempFolder root;
     std::string display;
+    std::string busAddress;  // the session bus's, once started
 
     // A keyboard plugged in and keyvane started with its window shown and the keyboard's profile
     // read, as a user finds it after plugging in and starting the program.
@@ -145,6 +157,8 @@ private:
     std::unique_ptr<ChildProcess> keyboard_;
     std::unique_ptr<ChildProcess> keyvane_;
     std::unique_ptr<ChildProcess> tray_;
+    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<ChildProcess> windowManager_;
 };
 
 }  // namespace keyvane::test

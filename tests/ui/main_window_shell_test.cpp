@@ -206,8 +206,11 @@ TEST_F(MainWindowShellTest, OpenFromTheTrayBringsTheWindowBackFromAnyState) {
     ASSERT_NE(tray, nullptr);
     EXPECT_FALSE(dlg->isVisible()) << "start-up ends hidden";
 
+    tray->activate(QSystemTrayIcon::Context);
+    EXPECT_FALSE(dlg->isVisible()) << "the menu's click does not open";
     tray->activate(QSystemTrayIcon::Trigger);
-    EXPECT_FALSE(dlg->isVisible()) << "a single click does nothing";
+    EXPECT_TRUE(dlg->isVisible()) << "a click opens, as a D-Bus tray reports it";
+    dlg->hide();
     tray->activate(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(dlg->isVisible());
 
