@@ -357,6 +357,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     refreshTrayToolTip(index);
+    if (trayIcon_) trayIcon_->prepareMenu();
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
     updateSwitchCaption();

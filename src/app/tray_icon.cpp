@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QMenu>
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,7 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
     menu_->addSeparator();
     command(kExit);
     connect(menu_, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
+    prepareMenu();
 
     watch_.setSingleShot(true);
     connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
@@ -106,6 +108,7 @@ void CTrayIcon::watch() {
 }
 
 void CTrayIcon::createIcon() {
+    prepareMenu();
     tray_ = new QSystemTrayIcon(icon_, this);
     tray_->setToolTip(toolTip_);
     tray_->setContextMenu(menu_);
@@ -137,16 +140,43 @@ void CTrayIcon::prepareMenu() {
     }
     autostart_->setText(Text("MENU_AUTOSTART"));
     autostart_->setChecked(AutostartEnabled());
-    // The profile items are the main window's; they are taken afresh each time.
-    for (QAction* action : profileActions_) menu_->removeAction(action);
-    profileActions_.clear();
-    if (QMenu* profiles = profileMenu ? profileMenu() : nullptr) {
-        for (QAction* action : profiles->actions()) {
-            menu_->insertAction(profileSeparator_, action);
-            profileActions_.push_back(action);
+    takeProfileItems();
+}
+
+void CTrayIcon::takeProfileItems() {
+    QMenu* profiles = profileMenu ? profileMenu() : nullptr;
+    if (profiles != watchedProfiles_) {
+        // Items added to or removed from the main window's menu are taken over when they change.
+        if (watchedProfiles_) watchedProfiles_->removeEventFilter(this);
+        watchedProfiles_ = profiles;
+        if (profiles) {
+            profiles->installEventFilter(this);
+            connect(profiles, &QObject::destroyed, this, [this, profiles] {
+                // Its items went with it, out of this menu too.
+                if (watchedProfiles_ != profiles) return;
+                watchedProfiles_ = nullptr;
+                profileActions_.clear();
+            });
         }
     }
+    // The same items stay in the menu as they are: a D-Bus tray knows them by ids given when
+    // they were put in.
+    const QList<QAction*> wanted = profiles ? profiles->actions() : QList<QAction*>{};
+    if (wanted != profileActions_) {
+        for (QAction* action : profileActions_) menu_->removeAction(action);
+        profileActions_ = wanted;
+        for (QAction* action : profileActions_) menu_->insertAction(profileSeparator_, action);
+    }
     profileSeparator_->setVisible(!profileActions_.isEmpty());
+}
+
+bool CTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedProfiles_ &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+        // Taken once the main window has finished changing its menu.
+        QMetaObject::invokeMethod(this, [this] { takeProfileItems(); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace keyvane

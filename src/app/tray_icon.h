@@ -1,10 +1,10 @@
 #pragma once
-// The notification-area icon and its menu: Open (the default item, also a click or a double
-// click on the icon; a D-Bus tray reports only clicks), the
-// keyboard profiles when the main window offers them, the language, About, Start at log-in and
-// Exit. Where the
-// desktop's notification area is not there yet (it may start after Keyvane, or restart), the
-// icon waits for it and appears as soon as it is.
+// The notification-area icon and its menu: Open (the default item, also a click or double
+// click on the icon), the keyboard profiles when the main window offers them, the language,
+// About, Start at log-in and Exit. Where the desktop's notification area is not there yet (it may
+// start after Keyvane, or restart), the icon waits for it and appears as soon as it is, on an
+// X11 tray or a D-Bus one (StatusNotifierItem). The menu is kept filled at all times: a D-Bus
+// tray reads it before it says that it will show it.
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -40,7 +40,9 @@ public:
     // Whether the icon is in a notification area now.
     bool visible() const { return tray_ && tray_->isVisible(); }
     QMenu* menu() const { return menu_; }
-    // Fills the menu's texts, checks and profile items, as before it pops up.
+    // Fills the menu's texts and checks in the language in force and takes the main window's
+    // profile items; done at once, when the language changes, when the profile items change
+    // and before the menu pops up.
     void prepareMenu();
     // What the icon does on a click of that kind.
     void activate(QSystemTrayIcon::ActivationReason reason);
@@ -50,9 +52,13 @@ public:
     static constexpr int kWatchMs = 500;
     static constexpr int kWatchMaxMs = 8000;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void watch();
     void createIcon();
+    void takeProfileItems();
 
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
@@ -60,6 +66,7 @@ private:
     QAction* profileSeparator_ = nullptr;
     QAction* autostart_ = nullptr;
     QList<QAction*> profileActions_;
+    QMenu* watchedProfiles_ = nullptr;
     QTimer watch_;
     QIcon icon_;
     QString toolTip_;

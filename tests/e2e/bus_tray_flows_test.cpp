@@ -2,6 +2,7 @@
 // session bus of the test's own and a panel's watcher written here (sni_host.h), the real
 // keyvane on a virtual X display with no X11 tray.
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include "desktop_session.h"
 #include "sni_host.h"
@@ -43,6 +44,17 @@ protected:
     std::unique_ptr<SniHost> host;
 };
 
+// The menu's items, depth first, without the root.
+void Flatten(const DBusMenuNode& node, std::vector<const DBusMenuNode*>& out) {
+    for (const DBusMenuNode& child : node.children) {
+        out.push_back(&child);
+        Flatten(child, out);
+    }
+}
+
+// A label as the menu shows it: without the mnemonic marks ("&Open", "_Open").
+QString Plain(QString label) { return label.remove(QRegularExpression("[&_]")); }
+
 TEST_F(BusTrayFlows, ClickingTheIconOpensTheWindowAgainAndAgain) {
     const QString icon = startInTray();
     ASSERT_FALSE(icon.isEmpty());
@@ -54,6 +66,42 @@ TEST_F(BusTrayFlows, ClickingTheIconOpensTheWindowAgainAndAgain) {
     ASSERT_TRUE(WaitUntil([&] { return !mainWindow(); })) << log();
     ASSERT_TRUE(host->activate(icon)) << host->error().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
+}
+
+TEST_F(BusTrayFlows, TheFirstMenuLayoutHoldsEveryTextAndTheProfileItemsKeepTheirIds) {
+    const QString icon = startInTray();
+    ASSERT_FALSE(icon.isEmpty());
+
+    // Asked as a panel asks when the icon appears, before anything said the menu will show.
+    const DBusMenuNode first = host->layout(icon);
+    ASSERT_NE(first.id, -1) << host->error().toStdString();
+    std::vector<const DBusMenuNode*> items;
+    Flatten(first, items);
+    QStringList labels;
+    int checkable = 0;
+    for (const DBusMenuNode* item : items) {
+        if (item->separator()) continue;
+        EXPECT_FALSE(item->label().isEmpty()) << "item " << item->id << " has no text";
+        labels << Plain(item->label());
+        checkable += item->properties.contains("toggle-type") ? 1 : 0;
+    }
+    for (const char* key : {"MENU_11", "MENU_22", "MENU_33", "TRAY_LANGUAGE", "MENU_AUTOSTART"})
+        EXPECT_TRUE(labels.contains(Plain(QString::fromStdString(languageText(key))))) << key << ": "
+                                                                                     << labels.join(" | ").toStdString();
+    // The default profile and the three profiles, the two languages and Start at log-in.
+    EXPECT_GE(checkable, 7) << labels.join(" | ").toStdString();
+
+    // Opened twice more: the same items under the same ids.
+    for (int opening = 0; opening < 2; ++opening) {
+        const DBusMenuNode again = host->layout(icon, true);
+        std::vector<const DBusMenuNode*> now;
+        Flatten(again, now);
+        ASSERT_EQ(now.size(), items.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i]->id, items[i]->id) << Plain(now[i]->label()).toStdString();
+            EXPECT_EQ(now[i]->label(), items[i]->label());
+        }
+    }
 }
 
 }  // namespace
