@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/automation_log.h"
+#include "app/tray_host.h"
 #include "model/lang_text.h"
 #include "platform/autostart.h"
 
@@ -57,6 +58,8 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
 
     watch_.setSingleShot(true);
     connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
+    // A D-Bus tray that starts later is told at once, not at the next look.
+    hostWatch_ = new TrayHostWatch(this, [this] { watch(); });
 }
 
 CTrayIcon::~CTrayIcon() {
@@ -94,7 +97,8 @@ void CTrayIcon::remove() {
 
 void CTrayIcon::watch() {
     if (!wanted_ || tray_) return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Qt's own availability check is asked only once a host is there (see tray_host.h).
+    if (!StatusNotifierHostPresent() && !XEmbedTrayPresent()) {
         // Looked for again, less often the longer there is none: an idle program in a desktop
         // without a notification area wakes up rarely.
         watch_.start(std::min(watch_.interval() * 2, kWatchMaxMs));

@@ -17,6 +17,8 @@ class QMenu;
 
 namespace keyvane {
 
+class TrayHostWatch;
+
 class CTrayIcon : public QObject {
 public:
     explicit CTrayIcon(QObject* parent);
@@ -68,6 +70,7 @@ private:
     QList<QAction*> profileActions_;
     QMenu* watchedProfiles_ = nullptr;
     QTimer watch_;
+    TrayHostWatch* hostWatch_ = nullptr;
     QIcon icon_;
     QString toolTip_;
     bool wanted_ = false;

@@ -104,6 +104,15 @@ TEST_F(BusTrayFlows, TheFirstMenuLayoutHoldsEveryTextAndTheProfileItemsKeepTheir
     }
 }
 
+TEST_F(BusTrayFlows, APanelStartedAfterTheProgramGetsTheIcon) {
+    startKeyvane();
+    ASSERT_TRUE(waitForLog("initialised")) << log();
+    EXPECT_FALSE(waitForLog("tray icon shown", 0)) << "no notification area yet";
+    startHost();
+    EXPECT_FALSE(waitForIcon().isEmpty());
+    EXPECT_TRUE(waitForLog("tray icon shown")) << log();
+}
+
 }  // namespace
 }  // namespace keyvane::test
 
