@@ -109,7 +109,8 @@ void CKeyvaneDlg::onCommand(int id) {
 }
 
 void CKeyvaneDlg::onOpen() {
-    if (Device().connectedCount.load() == 0) {
+    // Without a notification area the window is the program: it opens without a keyboard too.
+    if (Device().connectedCount.load() == 0 && !withoutTray()) {
         // A keyboard that is attached but may not be opened gets the command that gives it to
         // this user, in place of "no keyboard".
         std::string fix;
@@ -120,16 +121,7 @@ void CKeyvaneDlg::onOpen() {
                             "", {});
         return;
     }
-    // The window gets a taskbar button once the user has opened it.
-    if (windowFlags().testFlag(Qt::Tool)) setWindowFlag(Qt::Tool, false);
-    // In front whatever it was: hidden, minimised, or minimised and then hidden.
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    paintPending_ = true;
-    showNormal();
-    raise();
-    activateWindow();
-    AutomationLog("shown");
-    writeScreenshotIfAsked();
+    showWindow();
 }
 
 void CKeyvaneDlg::writeScreenshotIfAsked() {
@@ -254,10 +246,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
 
 void CKeyvaneDlg::OnOK() {
     ApplyNow();
-    hideWindow();
+    putAway();
 }
 
-void CKeyvaneDlg::OnCancel() { hideWindow(); }
+void CKeyvaneDlg::OnCancel() { putAway(); }
 
 void CKeyvaneDlg::onExit() {
     hideWindow();
@@ -370,6 +362,7 @@ void CKeyvaneDlg::createTrayIcon() {
         trayIcon_->onCommand = [this](int id) { onCommand(id); };
         trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
         trayIcon_->profileMenu = [this] { return profileMenu(); };
+        trayIcon_->onAbsent = [this] { showWithoutTray(); };
         // A keyboard plugged in (or in again, after its access was fixed) adds a node there.
         auto* nodes = new QFileSystemWatcher(this);
         nodes->addPath(QString::fromStdString(DeviceNodeFolder().string()));

@@ -58,6 +58,11 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
 
     watch_.setSingleShot(true);
     connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
+    absent_.setSingleShot(true);
+    absent_.setInterval(kAbsentMs);
+    connect(&absent_, &QTimer::timeout, this, [this] {
+        if (wanted_ && !tray_ && onAbsent) onAbsent();
+    });
     // A D-Bus tray that starts later is told at once, not at the next look.
     hostWatch_ = new TrayHostWatch(this, [this] { watch(); });
 }
@@ -73,6 +78,7 @@ void CTrayIcon::show(const QIcon& icon, const QString& toolTip) {
     wanted_ = true;
     watch_.setInterval(kWatchMs);
     watch();
+    if (!tray_) absent_.start();
 }
 
 void CTrayIcon::setIcon(const QIcon& icon) {
@@ -88,6 +94,7 @@ void CTrayIcon::setToolTip(const QString& toolTip) {
 void CTrayIcon::remove() {
     wanted_ = false;
     watch_.stop();
+    absent_.stop();
     if (tray_) {
         tray_->hide();
         delete tray_;

@@ -30,6 +30,9 @@ public:
     std::function<void(int index)> onLanguage;
     // The profile items the menu shows above the language; nullptr or an empty menu: none.
     std::function<QMenu*()> profileMenu;
+    // Called once when no notification area has appeared kAbsentMs after show(): the desktop has
+    // none, or none yet. The icon still appears if one comes later.
+    std::function<void()> onAbsent;
 
     // Shows the icon now, or as soon as a notification area exists.
     void show(const QIcon& icon, const QString& toolTip);
@@ -53,6 +56,8 @@ public:
     // at first, twice as long each time up to kWatchMaxMs.
     static constexpr int kWatchMs = 500;
     static constexpr int kWatchMaxMs = 8000;
+    // A panel started with the session usually comes up within this time.
+    static constexpr int kAbsentMs = 2000;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +75,7 @@ private:
     QList<QAction*> profileActions_;
     QMenu* watchedProfiles_ = nullptr;
     QTimer watch_;
+    QTimer absent_;
     TrayHostWatch* hostWatch_ = nullptr;
     QIcon icon_;
     QString toolTip_;

@@ -343,6 +343,7 @@ TEST_F(MainWindowFlows, AKeyboardThatDoesNotKeepTheConfigurationLeavesApplyEnabl
 
 TEST_F(MainWindowFlows, AKeyboardPulledOutDuringApplyLeavesApplyEnabledAndTheProgramAlive) {
     realMessageBoxes = true;
+    startNotificationArea();  // the tray life: a window hidden by the removal is opened from there
     plugKeyboard(SeedEditedProfile);
     openWindow();
     // Slow answers, and the keyboard goes away in the middle of the upload.
@@ -362,6 +363,7 @@ TEST_F(MainWindowFlows, AKeyboardPulledOutDuringApplyLeavesApplyEnabledAndThePro
 }
 
 TEST_F(MainWindowFlows, AKeyboardPulledOutDuringALightingWriteHangsNothing) {
+    startNotificationArea();  // the tray life: a window hidden by the removal is opened from there
     plugKeyboard();
     openWindow();
     ASSERT_TRUE(clickControl(1167));
