@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "controls/skin_image_set.h"
+#include "controls/stay_above_owner.h"
 #include "controls/window_region.h"
 #include "model/skin_layout.h"
 
@@ -108,6 +109,7 @@ void CBaseDialog::showEvent(QShowEvent* event) {
         initialised_ = true;
         OnInitDialog();
     }
+    KeepAboveOwner(this);
     QDialog::showEvent(event);
 }
 

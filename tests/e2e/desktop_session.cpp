@@ -500,6 +500,31 @@ std::optional<bool> DesktopSession::selectionOwned(const std::string& selection)
 #endif
 }
 
+bool DesktopSession::rootPropertyChanges(const std::string& property, const std::function<void()>& action) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection x(display);
+    if (!x.ok()) return false;
+    const xcb_atom_t atom = x.atom(property);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_request_check(x.c, xcb_change_window_attributes_checked(x.c, x.root(), XCB_CW_EVENT_MASK, &mask));
+    action();
+    pollfd p{xcb_get_file_descriptor(x.c), POLLIN, 0};
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+            const bool hit = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                             reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == atom;
+            free(e);
+            if (hit) return true;
+        }
+        if (::poll(&p, 1, 10000) <= 0) return false;
+    }
+#else
+    (void)property;
+    action();
+    return false;
+#endif
+}
+
 std::vector<std::string> DesktopSession::stackingOrder() const {
     std::vector<std::string> order;
 #ifdef KEYVANE_E2E_HAS_XCB
@@ -513,6 +538,14 @@ std::vector<std::string> DesktopSession::stackingOrder() const {
         for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) order.push_back(std::to_string(ids[i]));
     }
     free(r);
+    if (!order.empty()) return order;
+    // No window manager: the windows are the root's own children, in the server's stacking order.
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, x.root()), nullptr);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) order.push_back(std::to_string(children[i]));
+    }
+    free(tree);
 #endif
     return order;
 }

@@ -117,9 +117,12 @@ protected:
     // Whether an X selection ("WM_S0", "_NET_SYSTEM_TRAY_S0") has an owner; nullopt when the test
     // cannot ask.
     std::optional<bool> selectionOwned(const std::string& selection) const;
-    // The managed windows from the bottom to the top, as the window manager says (decimal ids,
-    // as xdotool gives them); empty when the test cannot ask or there is no window manager.
+    // The windows from the bottom to the top, as the window manager says, or as the X server has
+    // them without one (decimal ids, as xdotool gives them); empty when the test cannot ask.
     std::vector<std::string> stackingOrder() const;
+    // Runs action and waits until a property of the root window changes (the window manager's
+    // "_NET_ACTIVE_WINDOW" after a click: it has handled the click); false when it does not.
+    bool rootPropertyChanges(const std::string& property, const std::function<void()>& action) const;
 
     // The automation log; waitForLog waits for a whole line to be there (times times).
     std::string log() const;
