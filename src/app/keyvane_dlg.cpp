@@ -317,8 +317,10 @@ void CKeyvaneDlg::showGBank(int bank) {
 }
 
 void CKeyvaneDlg::onHelp() {
-    OpenExternal(QUrl::fromLocalFile(
-        QString::fromStdString(HelpPagePath(ProgramFolder(), CurrentLanguageId()).string())));
+    const std::string page = HelpPagePath(ProgramFolder(), CurrentLanguageId()).string();
+    if (OpenExternal(QUrl::fromLocalFile(QString::fromStdString(page)))) return;
+    // Nothing could show it (no xdg-open, no browser): the user is told where the page is.
+    bridge_->messageBox(FormatTextWithString(LangText("HELP_NOT_OPENED", CurrentLanguageIndex()), page), "", {});
 }
 
 void CKeyvaneDlg::completeStartup() {

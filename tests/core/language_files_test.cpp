@@ -217,6 +217,9 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "HISTORY_EMPTY", Use::Prose},
     {Section::Text, "MAIN_NO_ACCESS_PROMPT", Use::StringFormat},
     {Section::Text, "IDS_TrayTip_NoAccess", Use::Prose},
+    // A desktop without a notification area; help that nothing can show
+    {Section::Text, "MAIN_NO_TRAY_PROMPT", Use::Prose},
+    {Section::Text, "HELP_NOT_OPENED", Use::StringFormat},
     // Firmware update dialog
     {Section::Text, "UPDATE_CAPTION", Use::Prose},
     {Section::Text, "UPDATE_OPEN", Use::Label},

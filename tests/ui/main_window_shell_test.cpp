@@ -16,6 +16,7 @@
 #include "model/lang_text.h"
 #include "model/profile_settings.h"
 #include "model/skin_layout.h"
+#include "model/text_format.h"
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "ui/about_dlg.h"
@@ -162,6 +163,18 @@ TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
     for (const QUrl& url : opened) {
         EXPECT_TRUE(url.isLocalFile());
         EXPECT_TRUE(url.toLocalFile().endsWith("Help/index.html")) << url.toString().toStdString();
+    }
+    EXPECT_TRUE(boxes.empty()) << "an opened page needs no message";
+
+    // Nothing on the desktop can show a page: the user is told where it is, in the language in force.
+    SetExternalOpener([](const QUrl&) { return false; });
+    for (int language : {0, 1}) {
+        StoreLanguageId(LanguageIds[language]);
+        boxes.clear();
+        click(1122);
+        const std::string page = (ProgramFolder() / "Help" / (language ? "index_0415.html" : "index.html")).string();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], FormatTextWithString(LangText("HELP_NOT_OPENED", language), page));
     }
 }
 
