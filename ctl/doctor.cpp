@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ctl_command.h"
+#include "platform/display_platform.h"
 #include "platform/keyboard_access.h"
 #include "platform/paths.h"
 
@@ -67,6 +68,7 @@ int RunDoctor(Arguments args) {
     std::error_code ec;
     const fs::path library = ProgramFolder() / "libUsbGate.so";
     std::printf("Library: %s%s\n", library.c_str(), fs::exists(library, ec) ? "" : " (missing)");
+    std::printf("Display: %s\n", ChooseDisplayPlatform(CurrentDisplaySession()).reason.c_str());
 
     if (access.unreachable()) {
         std::printf("\nThe keyboard is attached, but you cannot open it. To fix this, run:\n  %s\n",

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QString>
@@ -15,6 +17,7 @@
 #include "device/usbgate_binding.h"
 #include "model/working_config.h"
 #include "model/lang_text.h"
+#include "platform/display_platform.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "platform/window_messages.h"
@@ -55,6 +58,9 @@ int CKeyvaneApp::run() {
         }
         return 0;
     }
+    // XWayland where a Wayland session has it (see display_platform.h); asked before Qt starts.
+    if (const std::string platform = ChooseDisplayPlatform(CurrentDisplaySession()).platform; !platform.empty())
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
     qapp_.emplace(argc_, argv_);
     QApplication::setApplicationName("Keyvane");
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives in the tray
