@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <algorithm>
 #include <cstdio>
@@ -78,7 +79,8 @@ void CTrayIcon::show(const QIcon& icon, const QString& toolTip) {
     wanted_ = true;
     watch_.setInterval(kWatchMs);
     watch();
-    if (!tray_) absent_.start();
+    // Without a display (the offscreen platform of scripted runs) nobody would see the window.
+    if (!tray_ && QGuiApplication::platformName() != QLatin1String("offscreen")) absent_.start();
 }
 
 void CTrayIcon::setIcon(const QIcon& icon) {
