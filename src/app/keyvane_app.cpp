@@ -61,6 +61,11 @@ int CKeyvaneApp::run() {
     // XWayland where a Wayland session has it (see display_platform.h); asked before Qt starts.
     if (const std::string platform = ChooseDisplayPlatform(CurrentDisplaySession()).platform; !platform.empty())
         setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
+    // Keyvane draws with the processor alone. Qt's Wayland and X11 plugins would otherwise load
+    // the OpenGL driver stack at start (on a machine without a GPU a software renderer: over
+    // 50 MB resident for the life of the tray program) though nothing draws with it.
+    setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
     qapp_.emplace(argc_, argv_);
     QApplication::setApplicationName("Keyvane");
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives in the tray

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "app/automation_log.h"
 #include "app/clock_watch.h"
@@ -309,6 +310,9 @@ void CKeyvaneDlg::hideWindow() {
     if (!isVisible()) return;
     hide();
     AutomationLog("hidden");
+    // What the shown window needed is given back to the system: the program lives on in the
+    // tray, mostly for hours.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 }
 
 void CKeyvaneDlg::showGBank(int bank) {
