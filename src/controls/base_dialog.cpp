@@ -1,5 +1,6 @@
 #include "controls/base_dialog.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -7,6 +8,7 @@
 
 #include "controls/skin_image_set.h"
 #include "controls/stay_above_owner.h"
+#include "controls/x11_selection.h"
 #include "controls/window_region.h"
 #include "model/skin_layout.h"
 
@@ -16,6 +18,15 @@ namespace {
 std::function<void()>& FailureHandler() {
     static std::function<void()> handler;
     return handler;
+}
+
+// Where the desktop composes windows with their alpha (Wayland; X11 with a compositing manager)
+// the parts a skin cuts away are drawn transparent: a mask alone is not drawn there, and the
+// window would show dark or white corners. Without a compositor the mask cuts them away.
+bool WindowsHaveAlpha() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland"))) return true;
+    return platform == QLatin1String("xcb") && X11ScreenSelectionOwned("_NET_WM_CM_S");
 }
 
 void SkinFailure() {
@@ -35,6 +46,7 @@ CBaseDialog::CBaseDialog(int templateId, QWidget* parent, std::filesystem::path 
       layoutFile_(std::move(layoutFile)),
       layoutFolder_(std::move(layoutFolder)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    if (WindowsHaveAlpha()) setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void CBaseDialog::SetSkinFailureHandler(std::function<void()> handler) {
@@ -116,6 +128,8 @@ void CBaseDialog::showEvent(QShowEvent* event) {
 void CBaseDialog::paintEvent(QPaintEvent*) {
     if (background_.isNull()) return;
     QPainter p(this);
+    // A window with alpha stays transparent where the shape cuts the background away.
+    if (testAttribute(Qt::WA_TranslucentBackground) && !region_.isEmpty()) p.setClipRegion(region_);
     p.drawPixmap(QPoint(0, 0), background_);
 }
 
