@@ -1,11 +1,15 @@
 // The tray icon on a D-Bus notification area (StatusNotifierItem), as desktops host it today: a
 // session bus of the test's own and a panel's watcher written here (sni_host.h), the real
-// keyvane on a virtual X display with no X11 tray.
+// keyvane on a virtual X display with no X11 tray, and on native Wayland (a headless sway).
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+
 #include "desktop_session.h"
 #include "sni_host.h"
+#include "support/xvfb_display.h"
+#include "wayland_session.h"
 
 namespace keyvane::test {
 namespace {
@@ -111,6 +115,59 @@ TEST_F(BusTrayFlows, APanelStartedAfterTheProgramGetsTheIcon) {
     startHost();
     EXPECT_FALSE(waitForIcon().isEmpty());
     EXPECT_TRUE(waitForLog("tray icon shown")) << log();
+}
+
+// On native Wayland, with the panel's watcher on a bus that the session's user may reach: the
+// bus runs as the test's user, so it listens on an abstract socket and lets every user in.
+class WaylandBusTrayFlows : public WaylandSession {
+protected:
+    void SetUp() override {
+        WaylandSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::ofstream(root / "bus.conf") << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:abstract=)" << root.path().filename().string() << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        ::fcntl(fds[1], F_SETFD, 0);
+        bus_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/dbus-daemon", "--config-file=" + (root / "bus.conf").string(), "--nofork", "--nopidfile",
+            "--print-address=" + std::to_string(fds[1])});
+        ::close(fds[1]);
+        busAddress = ReadDisplayNumber(fds[0]);
+        ASSERT_FALSE(busAddress.empty()) << "dbus-daemon did not start";
+        host = std::make_unique<SniHost>(busAddress);
+        ASSERT_TRUE(host->error().isEmpty()) << host->error().toStdString();
+    }
+    void TearDown() override {
+        WaylandSession::TearDown();
+        host.reset();
+        if (bus_) bus_->signal(SIGTERM);
+    }
+    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<SniHost> host;
+};
+
+TEST_F(WaylandBusTrayFlows, TheIconRegistersOnNativeWaylandAndAClickOpensTheWindow) {
+    plugKeyboard();
+    startKeyvane({"/Start"});
+    ASSERT_TRUE(waitForLog("profile 0")) << log();
+    ASSERT_TRUE(WaitUntil([&] { return !host->firstItem().isEmpty(); })) << log() << wayland::ReadFile(home() / "sway.log");
+    EXPECT_TRUE(waitForLog("tray icon shown")) << log();
+    ASSERT_TRUE(host->activate(host->firstItem())) << host->error().toStdString();
+    EXPECT_TRUE(waitForLog("shown")) << log();
+    EXPECT_EQ(log().find("no tray"), std::string::npos) << log();
 }
 
 }  // namespace
