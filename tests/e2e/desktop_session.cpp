@@ -150,6 +150,7 @@ void DesktopSession::TearDown() {
     keyvane_.reset();
     tray_.reset();
     windowManager_.reset();
+    compositor_.reset();
     bus_.reset();
     if (keyboard_) {
         keyboard_->signal(SIGTERM);
@@ -261,6 +262,13 @@ void DesktopSession::startWindowManager() {
         std::vector<std::string>{*openbox, "--sm-disable", "--config-file", "/dev/null"}, env());
     // It manages the screen once it owns the screen's selection.
     EXPECT_TRUE(WaitUntil([&] { return selectionOwned("WM_S0").value_or(true); })) << "openbox did not start";
+}
+
+void DesktopSession::startCompositor() {
+    const auto xcompmgr = FindProgram("xcompmgr");
+    ASSERT_TRUE(xcompmgr) << "xcompmgr is not installed (scripts/install-deps installs it)";
+    compositor_ = std::make_unique<ChildProcess>(std::vector<std::string>{*xcompmgr}, env());
+    EXPECT_TRUE(WaitUntil([&] { return selectionOwned("_NET_WM_CM_S0").value_or(true); })) << "xcompmgr did not start";
 }
 
 std::string DesktopSession::xdotool(std::vector<std::string> args) {
@@ -548,6 +556,43 @@ std::vector<std::string> DesktopSession::stackingOrder() const {
     free(tree);
 #endif
     return order;
+}
+
+std::optional<uint32_t> DesktopSession::screenPixel(int x, int y) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection c(display);
+    if (!c.ok()) return std::nullopt;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c.c, xcb_get_image(c.c, XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    std::optional<uint32_t> colour;
+    if (r && xcb_get_image_data_length(r) >= 4) {
+        const uint8_t* p = xcb_get_image_data(r);  // BGRX on the test's 24-bit screen
+        colour = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    free(r);
+    return colour;
+#else
+    (void)x;
+    (void)y;
+    return std::nullopt;
+#endif
+}
+
+std::optional<int> DesktopSession::windowDepth(const std::string& id) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection c(display);
+    if (!c.ok()) return std::nullopt;
+    xcb_get_geometry_reply_t* r =
+        xcb_get_geometry_reply(c.c, xcb_get_geometry(c.c, static_cast<xcb_window_t>(std::stoul(id))), nullptr);
+    std::optional<int> depth;
+    if (r) depth = r->depth;
+    free(r);
+    return depth;
+#else
+    (void)id;
+    return std::nullopt;
+#endif
 }
 
 std::string DesktopSession::log() const { return ReadFile(root / "automation.log"); }

@@ -71,6 +71,8 @@ protected:
     void startSessionBus();
     // A window manager that raises a window on a click (openbox).
     void startWindowManager();
+    // A compositing manager (xcompmgr): windows are drawn with their alpha.
+    void startCompositor();
 
     // xdotool with these arguments; its standard output.
     std::string xdotool(std::vector<std::string> args);
@@ -120,6 +122,10 @@ protected:
     // The windows from the bottom to the top, as the window manager says, or as the X server has
     // them without one (decimal ids, as xdotool gives them); empty when the test cannot ask.
     std::vector<std::string> stackingOrder() const;
+    // The colour (0xRRGGBB) the screen shows at (x, y), and a window's depth in bits (32: it has
+    // alpha); nullopt when the test cannot ask.
+    std::optional<uint32_t> screenPixel(int x, int y) const;
+    std::optional<int> windowDepth(const std::string& id) const;
     // Runs action and waits until a property of the root window changes (the window manager's
     // "_NET_ACTIVE_WINDOW" after a click: it has handled the click); false when it does not.
     bool rootPropertyChanges(const std::string& property, const std::function<void()>& action) const;
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<ChildProcess> tray_;
     std::unique_ptr<ChildProcess> bus_;
     std::unique_ptr<ChildProcess> windowManager_;
+    std::unique_ptr<ChildProcess> compositor_;
 };
 
 }  // namespace keyvane::test

@@ -1,5 +1,6 @@
 // The windows under a window manager that raises a window when it is clicked (openbox), as on
-// most desktops: a dialog that blocks the main window stays above it.
+// most desktops: a dialog that blocks the main window stays above it; and under a compositing
+// manager, which draws windows with their alpha.
 #include <algorithm>
 
 #include "desktop_session.h"
@@ -61,6 +62,18 @@ TEST_F(WindowManagerFlows, AMainWindowBroughtOverTheKeyDialogGivesWayToItWhenAct
     xdotool({"windowfocus", "--sync", main->id});
     EXPECT_TRUE(WaitUntil([&] { return Above(stackingOrder(), *dialog, *main); }))
         << "the dialog stayed hidden behind the window it blocks";
+}
+
+TEST_F(WindowManagerFlows, UnderACompositorTheCornersTheSkinCutsAwayAreTransparent) {
+    startCompositor();
+    startWithKeyboard();
+    const auto main = mainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(windowDepth(main->id), 32) << "the window has no alpha";
+    const auto desktop = screenPixel(main->x - 2, main->y - 2);
+    ASSERT_TRUE(desktop);
+    ASSERT_TRUE(WaitUntil([&] { return screenPixel(main->x + 10, main->y + 10) != desktop; })) << "not drawn";
+    EXPECT_EQ(screenPixel(main->x + 1, main->y + 1), desktop) << "the cut-away corner is drawn";
 }
 
 }  // namespace
