@@ -9,6 +9,7 @@
 #include "ctl_command.h"
 #include "model/app_rules.h"
 #include "platform/focus/focus_watcher_choice.h"
+#include "platform/display_platform.h"
 #include "platform/keyboard_access.h"
 #include "platform/paths.h"
 
@@ -70,6 +71,7 @@ int RunDoctor(Arguments args) {
     std::error_code ec;
     const fs::path library = ProgramFolder() / "libUsbGate.so";
     std::printf("Library: %s%s\n", library.c_str(), fs::exists(library, ec) ? "" : " (missing)");
+    std::printf("Display: %s\n", ChooseDisplayPlatform(CurrentDisplaySession()).reason.c_str());
 
     // Profiles by the application in front: the watcher the program would choose here.
     const AppRules rules = LoadAppRules();

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QString>
@@ -16,6 +18,7 @@
 #include "device/usbgate_binding.h"
 #include "model/working_config.h"
 #include "model/lang_text.h"
+#include "platform/display_platform.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "platform/window_messages.h"
@@ -56,6 +59,14 @@ int CKeyvaneApp::run() {
         }
         return 0;
     }
+    // XWayland where a Wayland session has it (see display_platform.h); asked before Qt starts.
+    if (const std::string platform = ChooseDisplayPlatform(CurrentDisplaySession()).platform; !platform.empty())
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
+    // Keyvane draws with the processor alone. Qt's Wayland and X11 plugins would otherwise load
+    // the OpenGL driver stack at start (on a machine without a GPU a software renderer: over
+    // 50 MB resident for the life of the tray program) though nothing draws with it.
+    setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
     qapp_.emplace(argc_, argv_);
     QApplication::setApplicationName("Keyvane");
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives in the tray

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "app/automation_log.h"
 #include "app/clock_watch.h"
@@ -113,7 +114,8 @@ void CKeyvaneDlg::onCommand(int id) {
 }
 
 void CKeyvaneDlg::onOpen() {
-    if (Device().connectedCount.load() == 0) {
+    // Without a notification area the window is the program: it opens without a keyboard too.
+    if (Device().connectedCount.load() == 0 && !withoutTray()) {
         // A keyboard that is attached but may not be opened gets the command that gives it to
         // this user, in place of "no keyboard".
         std::string fix;
@@ -124,16 +126,7 @@ void CKeyvaneDlg::onOpen() {
                             "", {});
         return;
     }
-    // The window gets a taskbar button once the user has opened it.
-    if (windowFlags().testFlag(Qt::Tool)) setWindowFlag(Qt::Tool, false);
-    // In front whatever it was: hidden, minimised, or minimised and then hidden.
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    paintPending_ = true;
-    showNormal();
-    raise();
-    activateWindow();
-    AutomationLog("shown");
-    writeScreenshotIfAsked();
+    showWindow();
 }
 
 void CKeyvaneDlg::writeScreenshotIfAsked() {
@@ -260,10 +253,10 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
 
 void CKeyvaneDlg::OnOK() {
     ApplyNow();
-    hideWindow();
+    putAway();
 }
 
-void CKeyvaneDlg::OnCancel() { hideWindow(); }
+void CKeyvaneDlg::OnCancel() { putAway(); }
 
 void CKeyvaneDlg::onExit() {
     hideWindow();
@@ -328,6 +321,9 @@ void CKeyvaneDlg::hideWindow() {
     if (!isVisible()) return;
     hide();
     AutomationLog("hidden");
+    // What the shown window needed is given back to the system: the program lives on in the
+    // tray, mostly for hours.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 }
 
 void CKeyvaneDlg::showGBank(int bank) {
@@ -336,8 +332,10 @@ void CKeyvaneDlg::showGBank(int bank) {
 }
 
 void CKeyvaneDlg::onHelp() {
-    OpenExternal(QUrl::fromLocalFile(
-        QString::fromStdString(HelpPagePath(DataFolder(), CurrentLanguageId()).string())));
+    const std::string page = HelpPagePath(DataFolder(), CurrentLanguageId()).string();
+    if (OpenExternal(QUrl::fromLocalFile(QString::fromStdString(page)))) return;
+    // Nothing could show it (no xdg-open, no browser): the user is told where the page is.
+    bridge_->messageBox(FormatTextWithString(LangText("HELP_NOT_OPENED", CurrentLanguageIndex()), page), "", {});
 }
 
 void CKeyvaneDlg::completeStartup() {
@@ -369,6 +367,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     refreshTrayToolTip(index);
+    if (trayIcon_) trayIcon_->prepareMenu();
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
     updateSwitchCaption();
@@ -388,6 +387,7 @@ void CKeyvaneDlg::createTrayIcon() {
         trayIcon_->onCommand = [this](int id) { onCommand(id); };
         trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
         trayIcon_->profileMenu = [this] { return profileMenu(); };
+        trayIcon_->onAbsent = [this] { showWithoutTray(); };
         // A keyboard plugged in (or in again, after its access was fixed) adds a node there.
         auto* nodes = new QFileSystemWatcher(this);
         nodes->addPath(QString::fromStdString(DeviceNodeFolder().string()));

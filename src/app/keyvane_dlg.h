@@ -76,7 +76,8 @@ public:
     // At start, while the window stays hidden: the screen built and sized, its pictures left to
     // the first showing.
     bool OnInitHidden() override;
-    // OK and Cancel hide the window: the program lives on in the tray.
+    // OK and Cancel hide the window: the program lives on in the tray. Where the desktop has no
+    // notification area they minimise it, and the first time say how it is reached again.
     void OnOK() override;
     void OnCancel() override;
     CPngButton* button(int id) const;
@@ -154,7 +155,14 @@ private:
     // Exit and Close: true when the program may end (asked first about unapplied edits). "/Kill"
     // and the end of the session end it without asking.
     bool confirmExit();
+    // Shows the window in front, whatever state it was in (src/app/window_without_tray.cpp).
+    void showWindow();
     void onExit();
+    // Without a notification area (src/app/window_without_tray.cpp): the window is what the user
+    // sees of the program. It shows at start, and OK and Cancel minimise it.
+    bool withoutTray() const;
+    void showWithoutTray();
+    void putAway();
     void completeStartup();
     void onKeyboardProfile();
     void onAbout();
@@ -200,6 +208,8 @@ private:
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
     bool screenshotSeries_ = false;  // the help pages' pictures, written once
+    bool trayAbsent_ = false;        // no notification area came at start
+    bool toldNoTray_ = false;        // said once that the program keeps running
 };
 
 }  // namespace keyvane

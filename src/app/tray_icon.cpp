@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <algorithm>
 #include <cstdio>
 
 #include "app/automation_log.h"
+#include "app/tray_host.h"
 #include "model/lang_text.h"
 #include "platform/autostart.h"
 
@@ -59,9 +62,17 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
     menu_->addSeparator();
     command(kExit);
     connect(menu_, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
+    prepareMenu();
 
     watch_.setSingleShot(true);
     connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
+    absent_.setSingleShot(true);
+    absent_.setInterval(kAbsentMs);
+    connect(&absent_, &QTimer::timeout, this, [this] {
+        if (wanted_ && !tray_ && onAbsent) onAbsent();
+    });
+    // A D-Bus tray that starts later is told at once, not at the next look.
+    hostWatch_ = new TrayHostWatch(this, [this] { watch(); });
 }
 
 CTrayIcon::~CTrayIcon() {
@@ -75,6 +86,8 @@ void CTrayIcon::show(const QIcon& icon, const QString& toolTip) {
     wanted_ = true;
     watch_.setInterval(kWatchMs);
     watch();
+    // Without a display (the offscreen platform of scripted runs) nobody would see the window.
+    if (!tray_ && QGuiApplication::platformName() != QLatin1String("offscreen")) absent_.start();
 }
 
 void CTrayIcon::setIcon(const QIcon& icon) {
@@ -95,6 +108,7 @@ QString CTrayIcon::toolTip() const {
 void CTrayIcon::remove() {
     wanted_ = false;
     watch_.stop();
+    absent_.stop();
     if (tray_) {
         tray_->hide();
         delete tray_;
@@ -104,7 +118,8 @@ void CTrayIcon::remove() {
 
 void CTrayIcon::watch() {
     if (!wanted_ || tray_) return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Qt's own availability check is asked only once a host is there (see tray_host.h).
+    if (!StatusNotifierHostPresent() && !XEmbedTrayPresent()) {
         // Looked for again, less often the longer there is none: an idle program in a desktop
         // without a notification area wakes up rarely.
         watch_.start(std::min(watch_.interval() * 2, kWatchMaxMs));
@@ -118,6 +133,7 @@ void CTrayIcon::watch() {
 }
 
 void CTrayIcon::createIcon() {
+    prepareMenu();
     tray_ = new QSystemTrayIcon(icon_, this);
     tray_->setToolTip(toolTip());
     tray_->setContextMenu(menu_);
@@ -125,8 +141,10 @@ void CTrayIcon::createIcon() {
 }
 
 void CTrayIcon::activate(QSystemTrayIcon::ActivationReason reason) {
-    // A double click opens the window; a single click does nothing, the menu opens by itself.
-    if (reason == QSystemTrayIcon::DoubleClick && onCommand) onCommand(kOpen);
+    // A click opens the window: a D-Bus tray reports a click (its Activate) as Trigger, an X11
+    // tray a double click as a click followed by DoubleClick, and opening twice is opening once.
+    const bool open = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+    if (open && onCommand) onCommand(kOpen);
 }
 
 void CTrayIcon::prepareMenu() {
@@ -150,16 +168,43 @@ void CTrayIcon::prepareMenu() {
     appSwitching_->setChecked(appSwitching && appSwitching());
     autostart_->setText(Text("MENU_AUTOSTART"));
     autostart_->setChecked(AutostartEnabled());
-    // The profile items are the main window's; they are taken afresh each time.
-    for (QAction* action : profileActions_) menu_->removeAction(action);
-    profileActions_.clear();
-    if (QMenu* profiles = profileMenu ? profileMenu() : nullptr) {
-        for (QAction* action : profiles->actions()) {
-            menu_->insertAction(profileSeparator_, action);
-            profileActions_.push_back(action);
+    takeProfileItems();
+}
+
+void CTrayIcon::takeProfileItems() {
+    QMenu* profiles = profileMenu ? profileMenu() : nullptr;
+    if (profiles != watchedProfiles_) {
+        // Items added to or removed from the main window's menu are taken over when they change.
+        if (watchedProfiles_) watchedProfiles_->removeEventFilter(this);
+        watchedProfiles_ = profiles;
+        if (profiles) {
+            profiles->installEventFilter(this);
+            connect(profiles, &QObject::destroyed, this, [this, profiles] {
+                // Its items went with it, out of this menu too.
+                if (watchedProfiles_ != profiles) return;
+                watchedProfiles_ = nullptr;
+                profileActions_.clear();
+            });
         }
     }
+    // The same items stay in the menu as they are: a D-Bus tray knows them by ids given when
+    // they were put in.
+    const QList<QAction*> wanted = profiles ? profiles->actions() : QList<QAction*>{};
+    if (wanted != profileActions_) {
+        for (QAction* action : profileActions_) menu_->removeAction(action);
+        profileActions_ = wanted;
+        for (QAction* action : profileActions_) menu_->insertAction(profileSeparator_, action);
+    }
     profileSeparator_->setVisible(!profileActions_.isEmpty());
+}
+
+bool CTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedProfiles_ &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+        // Taken once the main window has finished changing its menu.
+        QMetaObject::invokeMethod(this, [this] { takeProfileItems(); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace keyvane

@@ -1,9 +1,10 @@
 #pragma once
-// The notification-area icon and its menu: Open (the default item, also a double click), the
-// keyboard profiles when the main window offers them, the language, About, Start at log-in and
-// Exit. Where the
-// desktop's notification area is not there yet (it may start after Keyvane, or restart), the
-// icon waits for it and appears as soon as it is.
+// The notification-area icon and its menu: Open (the default item, also a click or double
+// click on the icon), the keyboard profiles when the main window offers them, the language,
+// About, Start at log-in and Exit. Where the desktop's notification area is not there yet (it may
+// start after Keyvane, or restart), the icon waits for it and appears as soon as it is, on an
+// X11 tray or a D-Bus one (StatusNotifierItem). The menu is kept filled at all times: a D-Bus
+// tray reads it before it says that it will show it.
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -15,6 +16,8 @@ class QAction;
 class QMenu;
 
 namespace keyvane {
+
+class TrayHostWatch;
 
 class CTrayIcon : public QObject {
 public:
@@ -33,6 +36,9 @@ public:
     std::function<void(bool on)> onAppSwitching;
     // A line the tooltip shows below its text when not empty (why profiles do not switch now).
     std::function<QString()> toolTipNote;
+    // Called once when no notification area has appeared kAbsentMs after show(): the desktop has
+    // none, or none yet. The icon still appears if one comes later.
+    std::function<void()> onAbsent;
 
     // Shows the icon now, or as soon as a notification area exists.
     void show(const QIcon& icon, const QString& toolTip);
@@ -48,7 +54,9 @@ public:
     // Whether the icon is in a notification area now.
     bool visible() const { return tray_ && tray_->isVisible(); }
     QMenu* menu() const { return menu_; }
-    // Fills the menu's texts, checks and profile items, as before it pops up.
+    // Fills the menu's texts and checks in the language in force and takes the main window's
+    // profile items; done at once, when the language changes, when the profile items change
+    // and before the menu pops up.
     void prepareMenu();
     // What the icon does on a click of that kind.
     void activate(QSystemTrayIcon::ActivationReason reason);
@@ -57,10 +65,16 @@ public:
     // at first, twice as long each time up to kWatchMaxMs.
     static constexpr int kWatchMs = 500;
     static constexpr int kWatchMaxMs = 8000;
+    // A panel started with the session usually comes up within this time.
+    static constexpr int kAbsentMs = 2000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch();
     void createIcon();
+    void takeProfileItems();
 
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
@@ -69,7 +83,10 @@ private:
     QAction* autostart_ = nullptr;
     QAction* appSwitching_ = nullptr;
     QList<QAction*> profileActions_;
+    QMenu* watchedProfiles_ = nullptr;
     QTimer watch_;
+    QTimer absent_;
+    TrayHostWatch* hostWatch_ = nullptr;
     QIcon icon_;
     QString toolTip_;
     bool wanted_ = false;

@@ -20,6 +20,10 @@ constexpr int kSettleMs = 400;
 
 int Area(const QRect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
 
+// On Wayland the compositor places every window and a program cannot learn or set where: the
+// position Qt reports there is not where the window is.
+bool PlatformPlacesWindows() { return PlacesWindows(QGuiApplication::platformName()); }
+
 QList<QRect> AvailableScreens() {
     QList<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
@@ -27,6 +31,8 @@ QList<QRect> AvailableScreens() {
 }
 
 }  // namespace
+
+bool PlacesWindows(const QString& platformName) { return !platformName.startsWith(QLatin1String("wayland")); }
 
 QPoint KeepOnScreen(const QRect& rect, const QList<QRect>& screens) {
     if (screens.isEmpty()) return rect.topLeft();
@@ -85,6 +91,8 @@ bool WindowPlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowPlaceKeeper::restore() {
+    // Where the window cannot be put, the compositor places it (in the middle, as a rule).
+    if (!PlatformPlacesWindows()) return;
     const QList<QRect> screens = AvailableScreens();
     QRect wanted(window_->pos(), window_->size());
     if (const auto stored = StoredWindowPosition()) {
@@ -98,8 +106,9 @@ void WindowPlaceKeeper::restore() {
 }
 
 void WindowPlaceKeeper::store() {
-    // A minimised window's place is not where the user left it.
-    if (window_->isMinimized()) return;
+    // A minimised window's place is not where the user left it; a position that could not be
+    // applied is not stored either, so that it is not put back on a desktop that could.
+    if (window_->isMinimized() || !PlatformPlacesWindows()) return;
     StoreWindowPosition(window_->pos());
 }
 

@@ -1,5 +1,6 @@
 #include "controls/base_dialog.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "controls/skin_image_set.h"
+#include "controls/stay_above_owner.h"
+#include "controls/x11_selection.h"
 #include "controls/window_region.h"
 #include "model/skin_layout.h"
 
@@ -59,6 +62,15 @@ std::optional<SkinPictures> ReadSkinPictures(const std::filesystem::path& backgr
     return pictures;
 }
 
+// Where the desktop composes windows with their alpha (Wayland; X11 with a compositing manager)
+// the parts a skin cuts away are drawn transparent: a mask alone is not drawn there, and the
+// window would show dark or white corners. Without a compositor the mask cuts them away.
+bool WindowsHaveAlpha() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland"))) return true;
+    return platform == QLatin1String("xcb") && X11ScreenSelectionOwned("_NET_WM_CM_S");
+}
+
 void SkinFailure() {
     if (FailureHandler()) {
         FailureHandler()();
@@ -76,6 +88,7 @@ CBaseDialog::CBaseDialog(int templateId, QWidget* parent, std::filesystem::path 
       layoutFile_(std::move(layoutFile)),
       layoutFolder_(std::move(layoutFolder)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    if (WindowsHaveAlpha()) setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void CBaseDialog::SetSkinFailureHandler(std::function<void()> handler) {
@@ -148,12 +161,15 @@ void CBaseDialog::showEvent(QShowEvent* event) {
         initialised_ = true;
         OnInitDialog();
     }
+    KeepAboveOwner(this);
     QDialog::showEvent(event);
 }
 
 void CBaseDialog::paintEvent(QPaintEvent*) {
     if (background_.isNull()) return;
     QPainter p(this);
+    // A window with alpha stays transparent where the shape cuts the background away.
+    if (testAttribute(Qt::WA_TranslucentBackground) && !region_.isEmpty()) p.setClipRegion(region_);
     p.drawPixmap(QPoint(0, 0), background_);
 }
 

@@ -245,6 +245,9 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "APPS_WAIT_KEY_DIALOG", Use::Prose},
     {Section::Text, "APPS_WAIT_PROFILE_MANAGER", Use::Prose},
     {Section::Text, "APPS_WAIT_UNSAVED", Use::Prose},
+    // A desktop without a notification area; help that nothing can show
+    {Section::Text, "MAIN_NO_TRAY_PROMPT", Use::Prose},
+    {Section::Text, "HELP_NOT_OPENED", Use::StringFormat},
     // Firmware update dialog
     {Section::Text, "UPDATE_CAPTION", Use::Prose},
     {Section::Text, "UPDATE_OPEN", Use::Label},

@@ -149,6 +149,9 @@ void DesktopSession::TearDown() {
     }
     keyvane_.reset();
     tray_.reset();
+    windowManager_.reset();
+    compositor_.reset();
+    bus_.reset();
     if (keyboard_) {
         keyboard_->signal(SIGTERM);
         keyboard_->wait(std::chrono::seconds(5));
@@ -175,7 +178,9 @@ std::vector<std::string> DesktopSession::env() const {
             // Qt's own dialogs, whatever desktop the tests run on.
             "XDG_CURRENT_DESKTOP=",
             "QT_QPA_PLATFORMTHEME=",
-            "QT_QPA_PLATFORM=xcb"};
+            "QT_QPA_PLATFORM=xcb",
+            // No session bus but the test's own, whatever the desktop the tests run on has.
+            "DBUS_SESSION_BUS_ADDRESS=" + (busAddress.empty() ? "unix:path=" + (root / "no-bus").string() : busAddress)};
 }
 
 ChildProcess& DesktopSession::plugKeyboard(const std::vector<std::string>& options) {
@@ -234,6 +239,45 @@ ChildProcess& DesktopSession::startNotificationArea() {
                                  "request"},
         env());
     return *tray_;
+}
+
+void DesktopSession::startSessionBus() {
+    const auto daemon = FindProgram("dbus-daemon");
+    ASSERT_TRUE(daemon) << "dbus-daemon is not installed (scripts/install-deps installs it)";
+    // Like Xvfb's display, the bus's address comes through a pipe once it listens.
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ::fcntl(fds[1], F_SETFD, 0);
+    bus_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        *daemon, "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1])}, env());
+    ::close(fds[1]);
+    busAddress = ReadDisplayNumber(fds[0]);
+    ASSERT_FALSE(busAddress.empty()) << "dbus-daemon did not start";
+}
+
+void DesktopSession::startWindowManager() {
+    const auto openbox = FindProgram("openbox");
+    ASSERT_TRUE(openbox) << "openbox is not installed (scripts/install-deps installs it)";
+    // It manages the screen once it owns the screen's selection.
+    EXPECT_TRUE(startOwnerOf("WM_S0", windowManager_, {*openbox, "--sm-disable", "--config-file", "/dev/null"}))
+        << "openbox did not start";
+}
+
+bool DesktopSession::startOwnerOf(const std::string& selection, std::unique_ptr<ChildProcess>& process,
+                                  const std::vector<std::string>& argv) {
+    // A desktop program that could not reach the display on a busy machine ends at once; it is
+    // started again rather than taken as running.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        process = std::make_unique<ChildProcess>(argv, env());
+        if (WaitUntil([&] { return selectionOwned(selection).value_or(false); }, std::chrono::seconds(10))) return true;
+    }
+    return false;
+}
+
+void DesktopSession::startCompositor() {
+    const auto xcompmgr = FindProgram("xcompmgr");
+    ASSERT_TRUE(xcompmgr) << "xcompmgr is not installed (scripts/install-deps installs it)";
+    EXPECT_TRUE(startOwnerOf("_NET_WM_CM_S0", compositor_, {*xcompmgr})) << "xcompmgr did not start";
 }
 
 std::string DesktopSession::xdotool(std::vector<std::string> args) {
@@ -434,6 +478,128 @@ std::optional<bool> DesktopSession::keyboardGrabbed() const {
     xcb_disconnect(c);
     return grabbed;
 #else
+    return std::nullopt;
+#endif
+}
+
+#ifdef KEYVANE_E2E_HAS_XCB
+namespace {
+// A connection of the test's own to the display, closed when it goes.
+struct XConnection {
+    explicit XConnection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+    ~XConnection() { xcb_disconnect(c); }
+    bool ok() const { return !xcb_connection_has_error(c); }
+    xcb_atom_t atom(const std::string& name) const {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+    xcb_connection_t* c;
+};
+}  // namespace
+#endif
+
+std::optional<bool> DesktopSession::selectionOwned(const std::string& selection) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection x(display);
+    if (!x.ok()) return std::nullopt;
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, x.atom(selection)), nullptr);
+    const bool owned = r && r->owner != XCB_NONE;
+    free(r);
+    return owned;
+#else
+    (void)selection;
+    return std::nullopt;
+#endif
+}
+
+bool DesktopSession::rootPropertyChanges(const std::string& property, const std::function<void()>& action) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection x(display);
+    if (!x.ok()) return false;
+    const xcb_atom_t atom = x.atom(property);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_request_check(x.c, xcb_change_window_attributes_checked(x.c, x.root(), XCB_CW_EVENT_MASK, &mask));
+    action();
+    pollfd p{xcb_get_file_descriptor(x.c), POLLIN, 0};
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+            const bool hit = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                             reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == atom;
+            free(e);
+            if (hit) return true;
+        }
+        if (::poll(&p, 1, 10000) <= 0) return false;
+    }
+#else
+    (void)property;
+    action();
+    return false;
+#endif
+}
+
+std::vector<std::string> DesktopSession::stackingOrder() const {
+    std::vector<std::string> order;
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection x(display);
+    if (!x.ok()) return order;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x.c, xcb_get_property(x.c, 0, x.root(), x.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    if (r && r->format == 32) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) order.push_back(std::to_string(ids[i]));
+    }
+    free(r);
+    if (!order.empty()) return order;
+    // No window manager: the windows are the root's own children, in the server's stacking order.
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, x.root()), nullptr);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) order.push_back(std::to_string(children[i]));
+    }
+    free(tree);
+#endif
+    return order;
+}
+
+std::optional<uint32_t> DesktopSession::screenPixel(int x, int y) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection c(display);
+    if (!c.ok()) return std::nullopt;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c.c, xcb_get_image(c.c, XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    std::optional<uint32_t> colour;
+    if (r && xcb_get_image_data_length(r) >= 4) {
+        const uint8_t* p = xcb_get_image_data(r);  // BGRX on the test's 24-bit screen
+        colour = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    free(r);
+    return colour;
+#else
+    (void)x;
+    (void)y;
+    return std::nullopt;
+#endif
+}
+
+std::optional<int> DesktopSession::windowDepth(const std::string& id) const {
+#ifdef KEYVANE_E2E_HAS_XCB
+    XConnection c(display);
+    if (!c.ok()) return std::nullopt;
+    xcb_get_geometry_reply_t* r =
+        xcb_get_geometry_reply(c.c, xcb_get_geometry(c.c, static_cast<xcb_window_t>(std::stoul(id))), nullptr);
+    std::optional<int> depth;
+    if (r) depth = r->depth;
+    free(r);
+    return depth;
+#else
+    (void)id;
     return std::nullopt;
 #endif
 }

@@ -66,6 +66,13 @@ protected:
     bool openWindowAgain();
     // The notification area (a small tray host); its icons dock at the display's top right.
     ChildProcess& startNotificationArea();
+    // A session bus of the test's own (dbus-daemon); programs started afterwards use it, before
+    // it they find no session bus at all.
+    void startSessionBus();
+    // A window manager that raises a window on a click (openbox).
+    void startWindowManager();
+    // A compositing manager (xcompmgr): windows are drawn with their alpha.
+    void startCompositor();
 
     // xdotool with these arguments; its standard output.
     std::string xdotool(std::vector<std::string> args);
@@ -109,6 +116,19 @@ protected:
     // Whether a client of the display holds a keyboard grab (asked by trying one); nullopt when
     // the test cannot ask.
     std::optional<bool> keyboardGrabbed() const;
+    // Whether an X selection ("WM_S0", "_NET_SYSTEM_TRAY_S0") has an owner; nullopt when the test
+    // cannot ask.
+    std::optional<bool> selectionOwned(const std::string& selection) const;
+    // The windows from the bottom to the top, as the window manager says, or as the X server has
+    // them without one (decimal ids, as xdotool gives them); empty when the test cannot ask.
+    std::vector<std::string> stackingOrder() const;
+    // The colour (0xRRGGBB) the screen shows at (x, y), and a window's depth in bits (32: it has
+    // alpha); nullopt when the test cannot ask.
+    std::optional<uint32_t> screenPixel(int x, int y) const;
+    std::optional<int> windowDepth(const std::string& id) const;
+    // Runs action and waits until a property of the root window changes (the window manager's
+    // "_NET_ACTIVE_WINDOW" after a click: it has handled the click); false when it does not.
+    bool rootPropertyChanges(const std::string& property, const std::function<void()>& action) const;
 
     // The automation log; waitForLog waits for a whole line to be there (times times).
     std::string log() const;
@@ -131,12 +151,17 @@ protected:
     static const std::string kProgramDir;
     TempFolder root;
     std::string display;
+    std::string busAddress;  // the session bus's, once started
 
     // A keyboard plugged in and keyvane started with its window shown and the keyboard's profile
     // read, as a user finds it after plugging in and starting the program.
     void startWithKeyboard();
 
 private:
+    // Starts argv until it owns the display's selection (a window or compositing manager).
+    bool startOwnerOf(const std::string& selection, std::unique_ptr<ChildProcess>& process,
+                      const std::vector<std::string>& argv);
+
     // The main window and where the skin places the control with that id in it.
     std::optional<std::pair<DesktopWindow, Placement>> placeOfControl(int id);
 
@@ -145,6 +170,9 @@ private:
     std::unique_ptr<ChildProcess> keyboard_;
     std::unique_ptr<ChildProcess> keyvane_;
     std::unique_ptr<ChildProcess> tray_;
+    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<ChildProcess> windowManager_;
+    std::unique_ptr<ChildProcess> compositor_;
 };
 
 }  // namespace keyvane::test

@@ -397,6 +397,7 @@ TEST_F(MainWindowFlows, AKeyboardThatDoesNotKeepTheConfigurationLeavesApplyEnabl
 
 TEST_F(MainWindowFlows, AKeyboardPulledOutDuringApplyLeavesApplyEnabledAndTheProgramAlive) {
     realMessageBoxes = true;
+    startNotificationArea();  // the tray life: a window hidden by the removal is opened from there
     plugKeyboard(SeedEditedProfile);
     openWindow();
     // Slow answers, and the keyboard goes away in the middle of the upload.
@@ -416,6 +417,7 @@ TEST_F(MainWindowFlows, AKeyboardPulledOutDuringApplyLeavesApplyEnabledAndThePro
 }
 
 TEST_F(MainWindowFlows, AKeyboardPulledOutDuringALightingWriteHangsNothing) {
+    startNotificationArea();  // the tray life: a window hidden by the removal is opened from there
     plugKeyboard();
     openWindow();
     ASSERT_TRUE(clickControl(1167));

@@ -14,6 +14,7 @@ namespace {
 using UpdateFlow = DesktopSession;
 
 TEST_F(UpdateFlow, UpdateFromOutsideThenAnUpdateAgainstTheVirtualKeyboard) {
+    startNotificationArea();
     plugKeyboard();
     startKeyvane({"/Start"});
     ASSERT_TRUE(waitForLog("profile 0")) << log();

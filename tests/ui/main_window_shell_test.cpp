@@ -23,6 +23,7 @@
 #include "ui/key_buttons.h"
 #include "model/profile_settings.h"
 #include "model/skin_layout.h"
+#include "model/text_format.h"
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "ui/about_dlg.h"
@@ -174,6 +175,18 @@ TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
         EXPECT_TRUE(url.isLocalFile());
         EXPECT_TRUE(url.toLocalFile().endsWith("Help/index.html")) << url.toString().toStdString();
     }
+    EXPECT_TRUE(boxes.empty()) << "an opened page needs no message";
+
+    // Nothing on the desktop can show a page: the user is told where it is, in the language in force.
+    SetExternalOpener([](const QUrl&) { return false; });
+    for (int language : {0, 1}) {
+        StoreLanguageId(LanguageIds[language]);
+        boxes.clear();
+        click(1122);
+        const std::string page = (ProgramFolder() / "Help" / (language ? "index_0415.html" : "index.html")).string();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], FormatTextWithString(LangText("HELP_NOT_OPENED", language), page));
+    }
 }
 
 TEST_F(MainWindowShellTest, ReturnAndEscapeNeverHideTheWindow) {
@@ -217,8 +230,11 @@ TEST_F(MainWindowShellTest, OpenFromTheTrayBringsTheWindowBackFromAnyState) {
     ASSERT_NE(tray, nullptr);
     EXPECT_FALSE(dlg->isVisible()) << "start-up ends hidden";
 
+    tray->activate(QSystemTrayIcon::Context);
+    EXPECT_FALSE(dlg->isVisible()) << "the menu's click does not open";
     tray->activate(QSystemTrayIcon::Trigger);
-    EXPECT_FALSE(dlg->isVisible()) << "a single click does nothing";
+    EXPECT_TRUE(dlg->isVisible()) << "a click opens, as a D-Bus tray reports it";
+    dlg->hide();
     tray->activate(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(dlg->isVisible());
 

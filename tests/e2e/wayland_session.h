@@ -1,0 +1,135 @@
+#pragma once
+// A native Wayland session of the test's own: a headless sway (sway runs only as a normal user:
+// run as root, the session runs as a throwaway system user the fixture makes, keyvane-sway), the
+// real keyvane on Qt's Wayland platform, keyvane-vkbd as the keyboard, the programs' output in
+// the session's sway.log. Skips only when no such user can be made.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
+namespace keyvane::test {
+
+namespace wayland {
+namespace fs = std::filesystem;
+inline const std::string kProgramDir = KEYVANE_PROGRAM_DIR;
+inline constexpr const char* kUser = "keyvane-sway";
+inline std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace wayland
+
+class WaylandSession : public ::testing::Test {
+protected:
+    using Path = std::filesystem::path;
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists("/usr/bin/sway")) << "sway is not installed (scripts/install-deps installs it)";
+        ::chmod(root.path().c_str(), 0755);
+        if (::geteuid() == 0) {
+            if (!::getpwnam(wayland::kUser))
+                RunToEnd({"/usr/sbin/useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", wayland::kUser},
+                         root / "useradd.out");
+            const passwd* user = ::getpwnam(wayland::kUser);
+            if (!user) GTEST_SKIP() << "sway must run as a normal user, and the user " << wayland::kUser << " could not be made";
+            uid_ = user->pw_uid;
+            gid_ = user->pw_gid;
+        }
+        // Everything the session writes lives in a folder of its user's.
+        for (const char* folder : {"", "/run", "/vkbd", "/cfg", "/data"}) {
+            const Path p = home().string() + folder;
+            std::filesystem::create_directories(p);
+            ::chmod(p.c_str(), folder == std::string("/run") || folder == std::string("/vkbd") ? 0700 : 0755);
+            if (uid_) {
+                ASSERT_EQ(::chown(p.c_str(), *uid_, *gid_), 0);
+            }
+        }
+        std::ofstream(home() / "sway.config") << "output HEADLESS-1 resolution 1600x1000\n";
+        sway_ = start({"/usr/bin/sway", "-c", (home() / "sway.config").string()});
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home() / "run" / "wayland-1"); }))
+            << "sway did not start:\n" << wayland::ReadFile(home() / "sway.log");
+    }
+    void TearDown() override {
+        if (keyvane_) {
+            start({wayland::kProgramDir + "/keyvane", "/Kill"})->wait();
+            keyvane_->wait(std::chrono::seconds(5));
+        }
+        for (auto* p : {&keyboard_, &sway_}) {
+            if (*p) {
+                (*p)->signal(SIGTERM);
+                (*p)->wait(std::chrono::seconds(5));
+            }
+        }
+    }
+
+    Path home() const { return root / "session"; }
+    std::vector<std::string> env() const {
+        return {"XDG_RUNTIME_DIR=" + (home() / "run").string(),
+                "XDG_CONFIG_HOME=" + (home() / "cfg").string(),
+                "XDG_DATA_HOME=" + (home() / "data").string(),
+                "HOME=" + home().string(),
+                "WAYLAND_DISPLAY=wayland-1",
+                "DISPLAY=",
+                "WLR_BACKENDS=headless",
+                "WLR_LIBINPUT_NO_DEVICES=1",
+                "WLR_RENDERER=pixman",
+                "QT_QPA_PLATFORM=wayland",
+                "QT_QPA_PLATFORMTHEME=",
+                "XDG_CURRENT_DESKTOP=",
+                "DBUS_SESSION_BUS_ADDRESS=" + (busAddress.empty() ? "unix:path=" + (home() / "no-bus").string() : busAddress),
+                "KEYVANE_AUTOMATION_LOG=" + (home() / "automation.log").string(),
+                "USBGATE_BACKENDS=virtual",
+                "USBGATE_VIRTUAL_DIR=" + (home() / "vkbd").string(),
+                "LANG=en_US.UTF-8",
+                "LC_ALL="};
+    }
+    // A program of the session, run as its user; its output goes to the session's log.
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> argv) {
+        if (uid_) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", wayland::kUser, "--"});
+        std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" >>'" + (home() / "sway.log").string() + "' 2>&1",
+                                          "sh"};
+        shell.insert(shell.end(), argv.begin(), argv.end());
+        return std::make_unique<ChildProcess>(shell, env());
+    }
+    // The virtual keyboard, plugged in; then keyvane with these arguments.
+    void plugKeyboard() {
+        keyboard_ = start({wayland::kProgramDir + "/keyvane-vkbd", "--dir", (home() / "vkbd").string(), "--state",
+                           (home() / "kb.json").string()});
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home() / "vkbd" / "vkbd0.sock"); })) << wayland::ReadFile(home() / "sway.log");
+    }
+    void startKeyvane(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), wayland::kProgramDir + "/keyvane");
+        keyvane_ = start(std::move(args));
+    }
+    std::string log() const { return wayland::ReadFile(home() / "automation.log"); }
+    bool waitForLog(const std::string& line) const {
+        return WaitUntil([&] { return ("\n" + log()).find("\n" + line + "\n") != std::string::npos; });
+    }
+    // sway's window tree as JSON.
+    std::string tree() {
+        std::string socket;
+        for (const auto& entry : std::filesystem::directory_iterator(home() / "run"))
+            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+        RunToEnd({"/usr/bin/swaymsg", "-s", socket, "-t", "get_tree"}, root / "tree.json");
+        return wayland::ReadFile(root / "tree.json");
+    }
+
+    // The session bus the programs use; none when empty.
+    std::string busAddress;
+    TempFolder root;
+    std::optional<uid_t> uid_;
+    std::optional<gid_t> gid_;
+    std::unique_ptr<ChildProcess> sway_, keyboard_, keyvane_;
+};
+
+}  // namespace keyvane::test
