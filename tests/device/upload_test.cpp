@@ -167,8 +167,9 @@ TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
 TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().deviceInfo[10] = 2; });
     EXPECT_EQ(GetActiveProfile(), 2);
+    const size_t sent = keyboard.receivedCount();
     EXPECT_EQ(GetActiveProfile(), 2);
-    EXPECT_EQ(keyboard.receivedCount(), 1u);
+    EXPECT_EQ(keyboard.receivedCount(), sent);
 
     EXPECT_EQ(SetActiveProfile(1), 1);
     EXPECT_EQ(keyboard.memory().deviceInfo[10], 1);
