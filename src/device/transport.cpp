@@ -198,8 +198,8 @@ void ForgetSend(uint64_t id) {
 // Settles which send an arriving answer belongs to and removes it, with the sends before it,
 // from the owed ones. True when it belongs to the request the slot waits for. An answer that
 // fits no owed send but names the command of one is a late or repeated answer to a request no
-// longer owed, and is dropped; one that names no owed command is a damaged answer to the oldest
-// send, which its request sees as a mismatch.
+// longer owed, and is dropped; one that names no owed command is a damaged answer, which the
+// request of the oldest send sees as a mismatch.
 bool AttributeAnswerLocked(const Report& answer) {
     auto& owed = transport.owed;
     ExpireOwedLocked(Clock::now());
@@ -217,8 +217,9 @@ bool AttributeAnswerLocked(const Report& answer) {
         // A late answer, or a second copy of the last one taken.
         return false;
     } else {
+        // Which send it answered cannot be known, so every send stays owed: one whose answer is
+        // merely late must not drop out of view, or its answer would be taken for a later one.
         request = owed.front().request;
-        owed.pop_front();
     }
     return request == transport.request;
 }
