@@ -11,7 +11,7 @@
 namespace keyvane::ctl {
 
 KeyboardSession::KeyboardSession() {
-    if (BindUsbGate() != BindResult::Bound) return;
+    if (!lock_.held() || BindUsbGate() != BindResult::Bound) return;
     bound_ = true;
     // The keyboard present now is the one this command works with; the device-set change the
     // library reports for it needs no connection sequence.
@@ -26,6 +26,7 @@ KeyboardSession::~KeyboardSession() {
 }
 
 std::optional<int> KeyboardSession::unreachable() const {
+    if (!lock_.held()) return Fail(kExitFailed, std::string(lock_.errorText()) + " (--no-wait)");
     if (!bound_) return Fail(kExitFailed, "cannot load libUsbGate.so from " + ProgramFolder().string());
     if (Device().connectedCount == 0) return Fail(kExitFailed, LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()));
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl_command.h"
+#include "platform/keyboard_lock.h"
 #include "stderr_ui.h"
 
 namespace keyvane::ctl {
@@ -22,7 +23,10 @@ constexpr CommandGroup kGroups[] = {
 };
 
 void PrintHelp(std::FILE* out) {
-    std::fputs("usage: keyvane-ctl COMMAND [ARGUMENTS...]\n\ncommands:\n", out);
+    std::fputs("usage: keyvane-ctl [--no-wait] COMMAND [ARGUMENTS...]\n\n"
+               "Commands on the keyboard wait while another program uses it; with --no-wait they fail at once.\n\n"
+               "commands:\n",
+               out);
     for (CommandGroup group : kGroups)
         for (const Command& c : group()) {
             std::string line = "  " + std::string(c.name) + " " + std::string(c.usage);
@@ -71,7 +75,10 @@ int main(int argc, char** argv) {
     using namespace keyvane::ctl;
     StderrUi ui;
     keyvane::SetUi(&ui);
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // --no-wait, anywhere: fail at once when another program is using the keyboard.
+    const bool wait = std::erase(args, std::string_view("--no-wait")) == 0;
+    keyvane::EnableKeyboardLock({wait, [] { Warn("waiting for another program to finish with the keyboard"); }});
     if (args.empty()) {
         PrintHelp(stderr);
         return kExitUsage;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QString>
@@ -15,6 +17,7 @@
 #include "device/usbgate_binding.h"
 #include "model/working_config.h"
 #include "model/lang_text.h"
+#include "platform/keyboard_lock.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "platform/window_messages.h"
@@ -87,6 +90,8 @@ bool CKeyvaneApp::startSequence() {
     // Without the HID service library, any of its operations or a working Init, Keyvane cannot
     // do anything: the process ends silently.
     if (BindUsbGate() != BindResult::Bound) return false;
+    // Uploads and reads take turns with keyvane-ctl and other instances on the keyboard.
+    EnableKeyboardLock({true, [] { std::fputs("keyvane: waiting for another program to finish with the keyboard\n", stderr); }});
     StartDeviceLink();
     const int count = DeviceCount();
     StartConnectionSequence(count);

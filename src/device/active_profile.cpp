@@ -2,6 +2,7 @@
 
 #include "device/command_set.h"
 #include "device/device_state.h"
+#include "platform/keyboard_lock.h"
 
 namespace keyvane {
 
@@ -25,6 +26,10 @@ std::optional<uint32_t> KnownMacroCapacity() {
 int SetActiveProfile(int index) {
     if (index < 0) return 0;
     if (index >= kOnBoardProfiles) return ResultBadProfile;
+    // Read, change and write back in one turn: another program's write of the block in between
+    // would be undone.
+    KeyboardLock lock;
+    if (!lock.held()) return 0;
     DeviceInfoBlock info{};
     int result = ReadDeviceInfo(info);
     if (result != 1) return result;

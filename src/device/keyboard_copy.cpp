@@ -19,6 +19,7 @@
 #include "model/profile_store.h"
 #include "model/working_config.h"
 #include "platform/file_io.h"
+#include "platform/keyboard_lock.h"
 #include "platform/ui_bridge.h"
 
 namespace keyvane {
@@ -53,6 +54,10 @@ MacroRead ReadKeyboardMacros(std::vector<MacroRecord>& macros) {
 
 int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
     if (macrosDropped) *macrosDropped = false;
+    // The tables and the macro memory are read in one turn: an upload by another program does not
+    // land between them.
+    KeyboardLock lock;
+    if (!lock.held()) return 0;
     const int active = GetActiveProfile();
     if (active < 0 || active > 3) return 0;
     std::array<KeyActionTable, kOnBoardProfiles> tables{};
@@ -85,12 +90,19 @@ int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
 
 int ReloadFromKeyboard(bool leaveApplyState) {
     EnsureDataFolder();
-    const int active = GetActiveProfile();
-    const std::filesystem::path file = ProfileFilePath(active);
-    // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
-    if (active >= 0) KeepCurrentConfiguration();
+    int active;
+    std::filesystem::path file;
     bool macrosDropped = false;
-    const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file, &macrosDropped) == 1;
+    bool fromKeyboard;
+    {
+        // The active profile and the copy of the keyboard in one turn on the keyboard.
+        KeyboardLock lock;
+        active = lock.held() ? GetActiveProfile() : -1;
+        file = ProfileFilePath(active);
+        // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
+        if (active >= 0) KeepCurrentConfiguration();
+        fromKeyboard = active >= 0 && ReadKeyboardToFile(file, &macrosDropped) == 1;
+    }
     if (fromKeyboard && macrosDropped) Ui().messageBox(LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()), "", {});
     {
         std::lock_guard lock(workingLock);

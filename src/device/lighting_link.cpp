@@ -6,6 +6,7 @@
 
 #include "device/command_set.h"
 #include "device/transport.h"
+#include "platform/keyboard_lock.h"
 
 namespace keyvane {
 
@@ -38,6 +39,8 @@ LightingRead KeyColourRead(std::span<std::uint8_t> into, int length, int offset,
 }
 
 int WriteInSession(std::span<const LightingWrite> writes) {
+    KeyboardLock lock;
+    if (!lock.held()) return 0;
     std::vector<Report> requests;
     requests.reserve(writes.size() + 1);
     requests.push_back(RequestReport(CmdOpenSession, {}, 0));
