@@ -40,7 +40,7 @@ constexpr Command kCommands[] = {
      "every language. Lengths, counts and the checksum are computed. A document with an error\n"
      "is refused with the place of the error (line and column, or a path such as $.entries[3].kind),\n"
      "and no file is written.\n"},
-    {"set", "FILE [--profile 0|1|2] KEY=ACTION...", "assign actions to keys in a profile file", RunSet,
+    {"set", "FILE [--profile 1|2|3] KEY=ACTION...", "assign actions to keys in a profile file", RunSet,
      "KEY is a key name as the screens show it (\"A\", \"CapsLock\", \"Left Button\"), G1..G9 (bank A)\n"
      "or G1B..G9B (bank B). ACTION is one of:\n"
      "  a key name            the key sends that key (A=B)\n"
@@ -53,8 +53,9 @@ constexpr Command kCommands[] = {
      "  mouse:BUTTON          left, right, middle, wheelup, wheeldown\n"
      "  program:PATH          starts a program\n"
      "  text:TEXT             types a text\n"
-     "The profile is 0 unless --profile says otherwise. Every assignment is checked before the file\n"
-     "is written; the file is replaced only as a whole.\n"},
+     "Profiles are numbered 1-3, as the screens number them; the profile is 1 unless --profile\n"
+     "says otherwise. Every assignment is checked before the file is written; the file is replaced\n"
+     "only as a whole.\n"},
 };
 
 // Validates file and reads its bytes; the exit code when it is not a readable, valid profile file.
@@ -104,8 +105,8 @@ int RunSet(Arguments args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--profile" && i + 1 < args.size()) {
             const std::string_view p = args[++i];
-            if (p.size() != 1 || p[0] < '0' || p[0] > '2') return Misuse(kCommands[2]);
-            profile = p[0] - '0';
+            if (p.size() != 1 || p[0] < '1' || p[0] > '3') return Misuse(kCommands[2]);
+            profile = p[0] - '1';
         } else if (!file) {
             file = fs::path(args[i]);
         } else {

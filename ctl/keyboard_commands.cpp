@@ -32,7 +32,8 @@ constexpr Command kCommands[] = {
     {"info", "", "show the keyboard's active profile, macro capacity and lighting effects", RunInfo},
     {"read", "FILE", "copy every profile and the macros of the keyboard into a profile file", RunRead},
     {"write", "FILE", "write every profile and the macros of a profile file to the keyboard", RunWrite},
-    {"profile", "[0|1|2]", "show, or set, the keyboard's active profile", RunProfile},
+    {"profile", "[1|2|3]", "show, or set, the keyboard's active profile (numbered 1-3, as the screens show them)",
+     RunProfile},
 };
 
 int RunInfo(Arguments args) {
@@ -41,7 +42,7 @@ int RunInfo(Arguments args) {
     if (auto failed = session.unreachable()) return *failed;
     DeviceInfoBlock info{};
     if (ReadDeviceInfo(info) != 1) return Fail(kExitFailed, "the keyboard does not answer");
-    std::printf("active profile: %d\n", info.activeProfile);
+    std::printf("active profile: %d\n", info.activeProfile + 1);
     std::printf("macro capacity: %u bytes\n", MacroCapacityOf(info));
     std::printf("effects:");
     for (uint8_t effect : info.effects)
@@ -85,18 +86,21 @@ int RunProfile(Arguments args) {
     if (args.size() > 1) return Misuse(kCommands[3]);
     int index = -1;
     if (args.size() == 1) {
-        if (args[0] != "0" && args[0] != "1" && args[0] != "2") return Misuse(kCommands[3]);
-        index = args[0][0] - '0';
+        if (args[0] != "1" && args[0] != "2" && args[0] != "3") return Misuse(kCommands[3]);
+        index = args[0][0] - '1';
     }
     KeyboardSession session;
     if (auto failed = session.unreachable()) return *failed;
     if (index < 0) {
         const int active = GetActiveProfile();
         if (active < 0) return Fail(kExitFailed, "the keyboard does not answer");
-        std::printf("%d\n", active);
+        std::printf("%d\n", active + 1);
         return kExitOk;
     }
-    if (SetActiveProfile(index) != 1) return Fail(kExitFailed, "cannot set the active profile");
+    const int result = SetActiveProfile(index);
+    if (result == ResultNotKept)
+        return Fail(kExitFailed, "the keyboard did not keep profile " + std::string(args[0]) + ": what it reads back differs");
+    if (result != 1) return Fail(kExitFailed, "cannot set the active profile (" + std::to_string(result) + ")");
     return kExitOk;
 }
 

@@ -52,7 +52,7 @@ TEST_F(CtlTest, NewWritesTheDefaultFileWhichValidatesAndShows) {
 
     const CtlRun shown = Ctl({"show", file});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_NE(shown.out.find("Profile block 0: no assignments"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Profile 1: no assignments"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("Macros: 0"), std::string::npos) << shown.out;
 
     const CtlRun json = Ctl({"show", "--json", file});
@@ -93,10 +93,10 @@ TEST_F(CtlTest, ShowListsAssignmentsMacrosAndStringsAndJsonEscapesThem) {
     const fs::path file = WriteRichFile(dir_ / "rich.fwc");
     const CtlRun text = Ctl({"show", file});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("Profile block 1: 1 assigned"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Profile 2: 1 assigned"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  Enter – reassigned (key: A) [key]\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("    A↓ 50\n    A  ↑ 120\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("block 0 F1 (launch program): "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("profile 1 F1 (launch program): "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("bank B G3 – reassigned (macro: Quote \" macro)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("macro 4 \"Quote \\\" macro\", cycles 1, 2 actions"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Strings: 2"), std::string::npos) << text.out;
@@ -126,8 +126,8 @@ TEST_F(CtlTest, ShowWarnsOfAssignmentsTheKeyboardCannotHold) {
     const CtlRun run = Ctl({"show", file});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string tail = ": the keyboard's key table has no such key, so this assignment never reaches the keyboard.\n";
-    EXPECT_EQ(run.err, "keyvane-ctl: Warning: profile block 0, Enter – reassigned (key: A)" + tail +
-                           "keyvane-ctl: Warning: profile block 1, bank B G3 – reassigned (macro: Quote \" macro)" + tail);
+    EXPECT_EQ(run.err, "keyvane-ctl: Warning: profile 1, Enter – reassigned (key: A)" + tail +
+                           "keyvane-ctl: Warning: profile 2, bank B G3 – reassigned (macro: Quote \" macro)" + tail);
 }
 
 // A valid file whose 2048 text entries all point at one long string shows that string once:

@@ -28,7 +28,7 @@ KeyEntry EntryOf(const fs::path& file, int block, int slot) {
 TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
     const fs::path file = dir_ / "a.fwc", doc = dir_ / "a.json", back = dir_ / "b.fwc";
     ASSERT_EQ(Ctl({"new", file}).exitCode, 0);
-    const CtlRun set = Ctl({"set", file, "--profile", "2", "CapsLock=off", "A=B", "G3=media:PlayPause", "F1=function:3",
+    const CtlRun set = Ctl({"set", file, "--profile", "3", "CapsLock=off", "A=B", "G3=media:PlayPause", "F1=function:3",
                             "G2B=mouse:left", "==Esc"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     const struct {
@@ -43,7 +43,7 @@ TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
         const KeyEntry e = EntryOf(file, 2, x.slot);
         EXPECT_EQ(std::memcmp(&e, &x.entry, sizeof e), 0) << "slot " << x.slot << ": kind " << e.kind << " value " << e.value;
     }
-    EXPECT_EQ(EntryOf(file, 0, 0x3A).kind, KindDefault) << "profile 0 untouched";
+    EXPECT_EQ(EntryOf(file, 0, 0x3A).kind, KindDefault) << "profile 1 untouched";
     EXPECT_EQ(Ctl({"validate", file}).exitCode, 0);
 
     // Strings: the area is packed anew when one joins and when one leaves.
@@ -51,7 +51,7 @@ TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
     ASSERT_EQ(Ctl({"set", file, "F3=off"}).exitCode, 0);
     EXPECT_EQ(Ctl({"validate", file}).exitCode, 0);
     const CtlRun shown = Ctl({"show", file});
-    EXPECT_NE(shown.out.find("Strings: 1\n  block 0 F2 (text block): \"hello there\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Strings: 1\n  profile 1 F2 (text block): \"hello there\""), std::string::npos) << shown.out;
     EXPECT_EQ(test::ReadBytes(file).size(), 32832u + 24u);
 
     ASSERT_EQ(Ctl({"export", file, doc}).exitCode, 0);
@@ -75,7 +75,8 @@ TEST_F(CtlTest, RefusedInputChangesNoFile) {
         {{"set", file, "A=B", "Nokey=B"}, 2, "no key is named \"Nokey\""},
         {{"set", file, "A=B", "G1=macro:none"}, 2, "no macro \"none\""},
         {{"set", file, "A"}, 2, "expected KEY=ACTION"},
-        {{"set", file, "--profile", "3", "A=B"}, 2, "usage:"},
+        {{"set", file, "--profile", "0", "A=B"}, 2, "usage:"},
+        {{"set", file, "--profile", "4", "A=B"}, 2, "usage:"},
         {{"set", dir_ / "missing.fwc", "A=B"}, 2, "cannot open"},
         {{"export", dir_ / "missing.fwc"}, 2, "cannot open"},
     };
