@@ -75,7 +75,7 @@ int RunExport(Arguments args) {
     if (auto failed = ReadProfile(fs::path(args[0]), bytes)) return *failed;
     const std::string document = ProfileFileToJson(bytes);
     if (args.size() == 2) {
-        if (!WriteFileAtomically(fs::path(args[1]), document)) return Fail(kExitFailed, "cannot write " + std::string(args[1]));
+        if (!WriteFileAtomically(fs::path(args[1]), document)) return FailWrite(fs::path(args[1]));
         return kExitOk;
     }
     std::fwrite(document.data(), 1, document.size(), stdout);
@@ -89,7 +89,7 @@ int RunImport(Arguments args) {
     if (!document) return Fail(kExitUsage, "cannot read " + input.string());
     const ProfileFromJson made = ProfileFileFromJson(*document);
     if (!made.ok) return Fail(kExitFailed, input.string() + ": " + made.error);
-    if (!WriteFileAtomically(output, made.bytes)) return Fail(kExitFailed, "cannot write " + output.string());
+    if (!WriteFileAtomically(output, made.bytes)) return FailWrite(output);
     return kExitOk;
 }
 
@@ -160,7 +160,7 @@ int RunSet(Arguments args) {
         // Only entries change, and the checksum covers none of them: the rest stays as it was.
         std::memcpy(bytes.data() + sizeof(ImageHeader), config.image->entries, sizeof config.image->entries);
     }
-    if (!WriteFileAtomically(*file, bytes)) return Fail(kExitFailed, "cannot write " + file->string());
+    if (!WriteFileAtomically(*file, bytes)) return FailWrite(*file);
     return kExitOk;
 }
 

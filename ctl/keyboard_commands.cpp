@@ -1,6 +1,7 @@
 // Commands on the keyboard, through libUsbGate.so as the program uses it: info, read, write,
 // profile.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -57,8 +58,11 @@ int RunRead(Arguments args) {
     if (auto failed = session.unreachable()) return *failed;
     const fs::path file(args[0]);
     bool macrosDropped = false;
-    if (ReadKeyboardToFile(file, &macrosDropped) != 1)
-        return Fail(kExitFailed, "cannot read the keyboard into " + file.string());
+    int writeError = 0;
+    if (ReadKeyboardToFile(file, &macrosDropped, &writeError) != 1)
+        return Fail(kExitFailed, writeError ? "read the keyboard, but cannot write " + file.string() + ": " +
+                                                  std::strerror(writeError)
+                                            : "cannot read the keyboard");
     // The key assignments are worth keeping without the macros.
     if (macrosDropped)
         std::fprintf(stderr, "keyvane-ctl: warning: %s\n", LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()).c_str());

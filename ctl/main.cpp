@@ -1,7 +1,9 @@
 // keyvane-ctl COMMAND [ARGUMENTS...]: the core's profile files (and, with the device link, the
 // keyboard) from the command line. Message boxes of the core go to standard error.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,11 @@ const Command* FindCommand(std::string_view name) {
 int Fail(int exitCode, std::string_view message) {
     Warn(message);
     return exitCode;
+}
+
+int FailWrite(const std::filesystem::path& file) {
+    const int error = errno;
+    return Fail(kExitFailed, "cannot write " + file.string() + ": " + std::strerror(error));
 }
 
 void Warn(std::string_view message) {

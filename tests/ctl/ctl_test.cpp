@@ -11,6 +11,7 @@
 
 #include "ctl/json_reader.h"
 #include "ctl_fixture.h"
+#include "support/full_folder.h"
 #include "model/profile_file.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
@@ -244,6 +245,22 @@ TEST_F(CtlTest, MisuseAndUnreadableFilesExitWithTwo) {
         EXPECT_EQ(run.out, "") << line;
     }
     EXPECT_EQ(Ctl({"help"}).exitCode, 0);
+}
+
+// On a full disk, the commands that write a file name it and the system's reason.
+TEST_F(CtlTest, AWriteThatFailsSaysWhy) {
+    const test::FullFolder full(dir_ / "full");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::filesystem::path file = dir_ / "a.fwc", doc = dir_ / "a.json";
+    ASSERT_EQ(Ctl({"new", file}).exitCode, 0);
+    ASSERT_EQ(Ctl({"export", file, doc}).exitCode, 0);
+    const std::filesystem::path out = dir_ / "full" / "out";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"new", out}, {"export", file, out}, {"import", doc, out}}) {
+        const CtlRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, "keyvane-ctl: cannot write " + out.string() + ": No space left on device\n") << args[0];
+    }
 }
 
 }  // namespace
