@@ -1,10 +1,13 @@
 // Commands on the keyboard, through libUsbGate.so as the program uses it: info, read, write,
 // profile.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ctl_command.h"
 #include "keyboard_session.h"
@@ -13,6 +16,7 @@
 #include "device/device_state.h"
 #include "device/keyboard_copy.h"
 #include "device/upload.h"
+#include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
@@ -32,7 +36,9 @@ int RunProfile(Arguments args);
 constexpr Command kCommands[] = {
     {"info", "", "show the keyboard's active profile, macro capacity and lighting effects", RunInfo},
     {"read", "FILE", "copy every profile and the macros of the keyboard into a profile file", RunRead},
-    {"write", "FILE", "write every profile and the macros of a profile file to the keyboard", RunWrite},
+    {"write", "FILE [--force]", "write every profile and the macros of a profile file to the keyboard", RunWrite,
+     "What the keyboard holds is kept in the history folder first (see keyvane-ctl history). When that\n"
+     "copy cannot be made the keyboard is left as it is, unless --force says to write all the same.\n"},
     {"profile", "[1|2|3]", "show, or set, the keyboard's active profile (numbered 1-3, as the screens show them)",
      RunProfile},
 };
@@ -70,11 +76,20 @@ int RunRead(Arguments args) {
 }
 
 int RunWrite(Arguments args) {
-    if (args.size() != 1) return Misuse(kCommands[2]);
-    const fs::path file(args[0]);
+    std::vector<std::string_view> rest(args.begin(), args.end());
+    const bool force = std::erase(rest, std::string_view("--force")) > 0;
+    if (rest.size() != 1) return Misuse(kCommands[2]);
+    const fs::path file(rest[0]);
     if (auto failed = CheckOpens(file)) return *failed;
     KeyboardSession session;
     if (auto failed = session.unreachable()) return *failed;
+    // The configuration about to be replaced must stay within reach.
+    if (KeepCurrentConfiguration() < 0) {
+        const std::string why = "cannot keep the current configuration in " + HistoryFolder().string() + ": " +
+                                std::strerror(errno);
+        if (!force) return Fail(kExitFailed, why + "; nothing written (--force writes all the same)");
+        Warn("warning: " + why + "; writing all the same (--force)");
+    }
     // Against the keyboard's own default table, read by the session.
     WorkingConfig config;
     if (LoadProfileFile(file, config) == 1)

@@ -58,6 +58,11 @@ _keyvane_ctl() {
                 COMPREPLY=($(compgen -W "--json --help" -- "$cur"))
                 return
             fi ;;
+        write)
+            if [[ "$cur" == -* ]]; then
+                COMPREPLY=($(compgen -W "--force --help" -- "$cur"))
+                return
+            fi ;;
     esac
     if [[ "$cur" == -* ]]; then
         COMPREPLY=($(compgen -W "--help" -- "$cur"))
