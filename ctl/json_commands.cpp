@@ -1,5 +1,6 @@
 // Configuration as code: a profile file as a JSON document and back (export, import), and key
 // assignments written into a profile file from readable text (set).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxDocumentBytes = size_t{1} << 30;
 constexpr size_t kMaxProfileBytes = (size_t{1} << 32) - 1;
 
 int RunExport(Arguments args);
@@ -85,8 +85,14 @@ int RunExport(Arguments args) {
 int RunImport(Arguments args) {
     if (args.size() != 2) return Misuse(kCommands[1]);
     const fs::path input(args[0]), output(args[1]);
-    const std::optional<std::string> document = ReadWholeFile(input, kMaxDocumentBytes);
-    if (!document) return Fail(kExitUsage, "cannot read " + input.string());
+    int error = 0;
+    const std::optional<std::string> document = ReadWholeFile(input, kMaxProfileJsonBytes, &error);
+    if (!document && error == EFBIG)
+        return Fail(kExitFailed, input.string() + ": larger than any profile document (" +
+                                     std::to_string(kMaxProfileJsonBytes) + " bytes)");
+    if (!document)
+        return Fail(kExitUsage, "cannot read " + input.string() + ": " +
+                                    (error > 0 ? std::strerror(error) : "not a regular file"));
     const ProfileFromJson made = ProfileFileFromJson(*document);
     if (!made.ok) return Fail(kExitFailed, input.string() + ": " + made.error);
     if (!WriteFileAtomically(output, made.bytes)) return FailWrite(output);

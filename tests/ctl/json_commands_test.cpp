@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ctl_fixture.h"
+#include "model/profile_json.h"
 #include "model/config_image.h"
 #include "platform/keyboard_access.h"
 
@@ -95,6 +96,42 @@ TEST_F(CtlTest, RefusedInputChangesNoFile) {
     test::WriteBytes(out, "old");
     EXPECT_EQ(Ctl({"import", dir_ / "bad.json", out}).exitCode, 1);
     EXPECT_EQ(test::ReadBytes(out), "old") << "a refused document leaves the output as it was";
+}
+
+// Documents no profile file could have made are refused before they are parsed into memory, with
+// the place; tokens of a huge document are cut short in the message.
+TEST_F(CtlTest, ImportRefusesOversizedRepeatedAndCutDocuments) {
+    const fs::path out = dir_ / "out.fwc";
+    std::string values = "[0";
+    for (int i = 0; i < 1'600'000; ++i) values += ",0";
+    const std::string longNumber(5000, '7');
+    const struct {
+        const char* name;
+        std::string document;
+        const char* message;
+    } cases[] = {
+        {"repeated key", "{\"format\": \"keyvane-profile\", \"format\": \"x\"}", "$: the key \"format\" comes twice"},
+        {"repeated nested key", "{\"entries\": [{}, {\"slot\": 1, \"slot\": 2}]}", "$.entries[1]: the key \"slot\" comes twice"},
+        {"too many values", values + "]", "more values than any profile document holds"},
+        {"NUL in a macro name",
+         "{\"format\": \"keyvane-profile\", \"formatVersion\": 1, \"macros\": [{\"id\": 1, \"name\": \"a\\u0000b\"}]}",
+         "a string cannot hold NUL"},
+        {"long token", "{\"format\": " + longNumber + "x}", "..."},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(dir_ / "doc.json", c.document);
+        const CtlRun r = Ctl({"import", dir_ / "doc.json", out});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 400u) << c.name;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+    }
+    // Past the size of any profile document the file is not even read.
+    test::WriteBytes(dir_ / "huge.json", "");
+    fs::resize_file(dir_ / "huge.json", kMaxProfileJsonBytes + 1);
+    const CtlRun huge = Ctl({"import", dir_ / "huge.json", out});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_NE(huge.err.find("larger than any profile document"), std::string::npos) << huge.err;
 }
 
 TEST_F(CtlTest, EveryCommandHasHelp) {
