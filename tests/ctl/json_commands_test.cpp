@@ -1,6 +1,7 @@
 // keyvane-ctl's configuration-as-code commands and doctor as processes on real files and a fake
 // system tree; and --help on every command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -178,7 +179,14 @@ TEST_F(CtlTest, DoctorExplainsAndFailsOnlyForAnUnreachableKeyboard) {
     EXPECT_NE(r.out.find("not installed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  echo '" + std::string(kUdevRuleLine) + "' | sudo tee /etc/udev/rules.d/"), std::string::npos) << r.out;
 
-    test::WriteBytes(root / "dev/hidraw2", "");
+    // A pipe in the node's place opens, but is no keyboard.
+    ASSERT_EQ(::mkfifo((root / "dev/hidraw2").c_str(), 0666), 0);
+    r = Ctl({"doctor"});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("you cannot open it (not a character device)"), std::string::npos) << r.out;
+
+    fs::remove(root / "dev/hidraw2");
+    fs::create_symlink("/dev/null", root / "dev/hidraw2");  // a character device anyone may open
     r = Ctl({"doctor"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("you can open it"), std::string::npos) << r.out;
