@@ -3,6 +3,7 @@
 // program uses it.
 #include <optional>
 
+#include "device/usbgate_binding.h"
 #include "platform/keyboard_lock.h"
 
 namespace keyvane::ctl {
@@ -21,6 +22,7 @@ public:
 
 private:
     KeyboardLock lock_;  // let go after the device link has stopped
+    BindResult bind_ = BindResult::LibraryMissing;
     bool bound_ = false;
 };
 

@@ -263,5 +263,13 @@ TEST_F(CtlTest, AWriteThatFailsSaysWhy) {
     }
 }
 
+// A library that loads but cannot start is not reported as one that cannot be loaded.
+TEST_F(CtlTest, ALibraryThatCannotStartIsNotCalledMissing) {
+    test::ScopedEnv backends{"USBGATE_BACKENDS", std::string("none")};
+    const CtlRun run = Ctl({"info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "keyvane-ctl: the keyboard library could not start\n");
+}
+
 }  // namespace
 }  // namespace keyvane
