@@ -50,6 +50,9 @@ int Fail(int exitCode, std::string_view message);
 // message with the reason (file_commands.cpp).
 std::optional<int> CheckOpens(const std::filesystem::path& file);
 
+// Fail after a write of file that failed: "cannot write FILE: " and the system's reason (errno).
+int FailWrite(const std::filesystem::path& file);
+
 // Prints "keyvane-ctl: message" to standard error.
 void Warn(std::string_view message);
 // Prints the usage line of command to standard error and returns kExitUsage.

@@ -52,7 +52,7 @@ constexpr Command kCommands[] = {
 int RunNew(Arguments args) {
     if (args.size() != 1) return Misuse(kCommands[0]);
     const fs::path file(args[0]);
-    if (!MakeDefaultImage(file)) return Fail(kExitFailed, "cannot write " + file.string());
+    if (!MakeDefaultImage(file)) return FailWrite(file);
     return kExitOk;
 }
 

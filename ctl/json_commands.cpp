@@ -1,5 +1,6 @@
 // Configuration as code: a profile file as a JSON document and back (export, import), and key
 // assignments written into a profile file from readable text (set).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxDocumentBytes = size_t{1} << 30;
 constexpr size_t kMaxProfileBytes = (size_t{1} << 32) - 1;
 
 int RunExport(Arguments args);
@@ -40,7 +40,7 @@ constexpr Command kCommands[] = {
      "every language. Lengths, counts and the checksum are computed. A document with an error\n"
      "is refused with the place of the error (line and column, or a path such as $.entries[3].kind),\n"
      "and no file is written.\n"},
-    {"set", "FILE [--profile 0|1|2] KEY=ACTION...", "assign actions to keys in a profile file", RunSet,
+    {"set", "FILE [--profile 1|2|3] KEY=ACTION...", "assign actions to keys in a profile file", RunSet,
      "KEY is a key name as the screens show it (\"A\", \"CapsLock\", \"Left Button\"), G1..G9 (bank A)\n"
      "or G1B..G9B (bank B). ACTION is one of:\n"
      "  a key name            the key sends that key (A=B)\n"
@@ -53,8 +53,9 @@ constexpr Command kCommands[] = {
      "  mouse:BUTTON          left, right, middle, wheelup, wheeldown\n"
      "  program:PATH          starts a program\n"
      "  text:TEXT             types a text\n"
-     "The profile is 0 unless --profile says otherwise. Every assignment is checked before the file\n"
-     "is written; the file is replaced only as a whole.\n"},
+     "Profiles are numbered 1-3, as the screens number them; the profile is 1 unless --profile\n"
+     "says otherwise. Every assignment is checked before the file is written; the file is replaced\n"
+     "only as a whole.\n"},
 };
 
 // Validates file and reads its bytes; the exit code when it is not a readable, valid profile file.
@@ -74,7 +75,7 @@ int RunExport(Arguments args) {
     if (auto failed = ReadProfile(fs::path(args[0]), bytes)) return *failed;
     const std::string document = ProfileFileToJson(bytes);
     if (args.size() == 2) {
-        if (!WriteFileAtomically(fs::path(args[1]), document)) return Fail(kExitFailed, "cannot write " + std::string(args[1]));
+        if (!WriteFileAtomically(fs::path(args[1]), document)) return FailWrite(fs::path(args[1]));
         return kExitOk;
     }
     std::fwrite(document.data(), 1, document.size(), stdout);
@@ -84,11 +85,17 @@ int RunExport(Arguments args) {
 int RunImport(Arguments args) {
     if (args.size() != 2) return Misuse(kCommands[1]);
     const fs::path input(args[0]), output(args[1]);
-    const std::optional<std::string> document = ReadWholeFile(input, kMaxDocumentBytes);
-    if (!document) return Fail(kExitUsage, "cannot read " + input.string());
+    int error = 0;
+    const std::optional<std::string> document = ReadWholeFile(input, kMaxProfileJsonBytes, &error);
+    if (!document && error == EFBIG)
+        return Fail(kExitFailed, input.string() + ": larger than any profile document (" +
+                                     std::to_string(kMaxProfileJsonBytes) + " bytes)");
+    if (!document)
+        return Fail(kExitUsage, "cannot read " + input.string() + ": " +
+                                    (error > 0 ? std::strerror(error) : "not a regular file"));
     const ProfileFromJson made = ProfileFileFromJson(*document);
     if (!made.ok) return Fail(kExitFailed, input.string() + ": " + made.error);
-    if (!WriteFileAtomically(output, made.bytes)) return Fail(kExitFailed, "cannot write " + output.string());
+    if (!WriteFileAtomically(output, made.bytes)) return FailWrite(output);
     return kExitOk;
 }
 
@@ -104,8 +111,8 @@ int RunSet(Arguments args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--profile" && i + 1 < args.size()) {
             const std::string_view p = args[++i];
-            if (p.size() != 1 || p[0] < '0' || p[0] > '2') return Misuse(kCommands[2]);
-            profile = p[0] - '0';
+            if (p.size() != 1 || p[0] < '1' || p[0] > '3') return Misuse(kCommands[2]);
+            profile = p[0] - '1';
         } else if (!file) {
             file = fs::path(args[i]);
         } else {
@@ -159,7 +166,7 @@ int RunSet(Arguments args) {
         // Only entries change, and the checksum covers none of them: the rest stays as it was.
         std::memcpy(bytes.data() + sizeof(ImageHeader), config.image->entries, sizeof config.image->entries);
     }
-    if (!WriteFileAtomically(*file, bytes)) return Fail(kExitFailed, "cannot write " + file->string());
+    if (!WriteFileAtomically(*file, bytes)) return FailWrite(*file);
     return kExitOk;
 }
 

@@ -6,12 +6,15 @@
 #include "device/transport.h"
 #include "device/usbgate_binding.h"
 #include "model/lang_text.h"
+#include "platform/keyboard_access.h"
 #include "platform/paths.h"
 
 namespace keyvane::ctl {
 
 KeyboardSession::KeyboardSession() {
-    if (BindUsbGate() != BindResult::Bound) return;
+    if (!lock_.held()) return;
+    bind_ = BindUsbGate();
+    if (bind_ != BindResult::Bound) return;
     bound_ = true;
     // The keyboard present now is the one this command works with; the device-set change the
     // library reports for it needs no connection sequence.
@@ -26,6 +29,13 @@ KeyboardSession::~KeyboardSession() {
 }
 
 std::optional<int> KeyboardSession::unreachable() const {
+    if (!lock_.held()) return Fail(kExitFailed, std::string(lock_.errorText()) + " (--no-wait)");
+    // A library that loaded but could not start names no file to blame: for a user who may not
+    // open the keyboard, that is the reason to give.
+    if (bind_ == BindResult::InitFailed)
+        return Fail(kExitFailed, InspectKeyboardAccess().unreachable()
+                                     ? "you may not open the keyboard (keyvane-ctl doctor tells how to fix it)"
+                                     : "the keyboard library could not start");
     if (!bound_) return Fail(kExitFailed, "cannot load libUsbGate.so from " + ProgramFolder().string());
     if (Device().connectedCount == 0) return Fail(kExitFailed, LangText("MAIN_NO_DEVICE_PROMPT", CurrentLanguageIndex()));
     return std::nullopt;

@@ -3,11 +3,15 @@
 // program uses it.
 #include <optional>
 
+#include "device/usbgate_binding.h"
+#include "platform/keyboard_lock.h"
+
 namespace keyvane::ctl {
 
 class KeyboardSession {
 public:
-    // Binds the library and starts the device link; nothing more when no keyboard is present.
+    // Takes the keyboard lock for the whole command, binds the library and starts the device
+    // link; nothing more when no keyboard is present or another program holds the lock.
     KeyboardSession();
     ~KeyboardSession();
     KeyboardSession(const KeyboardSession&) = delete;
@@ -17,6 +21,8 @@ public:
     std::optional<int> unreachable() const;
 
 private:
+    KeyboardLock lock_;  // let go after the device link has stopped
+    BindResult bind_ = BindResult::LibraryMissing;
     bool bound_ = false;
 };
 

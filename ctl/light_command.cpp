@@ -9,6 +9,7 @@
 #include "ctl_command.h"
 #include "device/active_profile.h"
 #include "device/lighting_model.h"
+#include "device/upload.h"
 #include "keyboard_session.h"
 #include "model/key_button_map.h"
 #include "model/key_names.h"
@@ -29,7 +30,7 @@ constexpr const char* kHelp =
     "\n"
     "Without options other than --profile, shows the lighting of the profile. Each option is\n"
     "written to the keyboard at once, in this order:\n"
-    "  --profile P         the profile, 0-2 (default: the keyboard's active profile)\n"
+    "  --profile P         the profile, 1-3 (default: the keyboard's active profile)\n"
     "  --effect N          the effect code, one the keyboard lists (see keyvane-ctl info)\n"
     "  --brightness 0-4    the brightness\n"
     "  --speed 0-4         the speed\n"
@@ -106,8 +107,8 @@ std::optional<int> ParseOptions(Arguments args, Options& o) {
         bool ok = true;
         if (option == "--profile") {
             std::optional<int> p;
-            ok = number(p, 0, 2);
-            o.profile = p.value_or(-1);
+            ok = number(p, 1, 3);
+            o.profile = p ? *p - 1 : -1;
         } else if (option == "--effect") {
             ok = number(o.effect, 1, 255);
         } else if (option == "--brightness") {
@@ -135,7 +136,7 @@ std::optional<int> ParseOptions(Arguments args, Options& o) {
 void PrintLighting(const LightingModel& model) {
     const LightingState& s = model.state();
     const int language = CurrentLanguageIndex();
-    std::printf("profile: %d\n", model.CurrentProfile());
+    std::printf("profile: %d\n", model.CurrentProfile() + 1);
     std::printf("effect: %d (%s)\n", s.effect, LangMode(std::to_string(s.effect), language).c_str());
     std::printf("brightness: %d\n", s.brightness);
     std::printf("speed: %d\n", s.speed);
@@ -172,8 +173,14 @@ int RunLight(Arguments args) {
     if (auto failed = session.unreachable()) return *failed;
 
     LightingModel model;
-    const int active = GetActiveProfile();
-    model.SetCurrentProfile(o.profile >= 0 ? o.profile : (active >= 0 ? active : 0));
+    // Without --profile the change belongs to the active profile, which must be known: another
+    // profile's lighting must never be changed in its place.
+    if (o.profile < 0) {
+        const int active = GetActiveProfile();
+        if (!model.SetCurrentProfile(active)) return Fail(kExitFailed, "cannot read the active profile");
+    } else {
+        model.SetCurrentProfile(o.profile);
+    }
     if (model.LoadLighting() != 0) return Fail(kExitFailed, "the keyboard does not answer");
 
     const bool change = o.effect || o.brightness || o.speed || o.direction || o.rate || o.userMode ||
@@ -206,9 +213,12 @@ int RunLight(Arguments args) {
     if (o.userMode) writes.push_back({"user mode", true, model.WriteUserMode(*o.userMode)});
     if (!o.maskOn.empty()) writes.push_back({"mask", true, model.SetKeyLights(o.maskOn, true)});
     if (!o.maskOff.empty()) writes.push_back({"mask", true, model.SetKeyLights(o.maskOff, false)});
-    for (const Write& w : writes)
+    for (const Write& w : writes) {
+        if (w.result == ResultNotKept)
+            return Fail(kExitFailed, std::string("the keyboard did not keep the ") + w.what + ": what it reads back differs");
         if (w.result < 0 || (w.needed && w.result != 1))
             return Fail(kExitFailed, std::string("cannot write the ") + w.what + " (" + std::to_string(w.result) + ")");
+    }
     return kExitOk;
 }
 

@@ -1,12 +1,15 @@
 // keyvane-ctl COMMAND [ARGUMENTS...]: the core's profile files (and, with the device link, the
 // keyboard) from the command line. Message boxes of the core go to standard error.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ctl_command.h"
+#include "platform/keyboard_lock.h"
 #include "platform/program_version.h"
 #include "stderr_ui.h"
 
@@ -24,7 +27,10 @@ constexpr CommandGroup kGroups[] = {
 };
 
 void PrintHelp(std::FILE* out) {
-    std::fputs("usage: keyvane-ctl COMMAND [ARGUMENTS...]\n\ncommands:\n", out);
+    std::fputs("usage: keyvane-ctl [--no-wait] COMMAND [ARGUMENTS...]\n\n"
+               "Commands on the keyboard wait while another program uses it; with --no-wait they fail at once.\n\n"
+               "commands:\n",
+               out);
     for (CommandGroup group : kGroups)
         for (const Command& c : group()) {
             std::string line = "  " + std::string(c.name) + " " + std::string(c.usage);
@@ -61,6 +67,11 @@ int Fail(int exitCode, std::string_view message) {
     return exitCode;
 }
 
+int FailWrite(const std::filesystem::path& file) {
+    const int error = errno;
+    return Fail(kExitFailed, "cannot write " + file.string() + ": " + std::strerror(error));
+}
+
 void Warn(std::string_view message) {
     std::fprintf(stderr, "keyvane-ctl: %.*s\n", static_cast<int>(message.size()), message.data());
 }
@@ -77,7 +88,10 @@ int main(int argc, char** argv) {
     using namespace keyvane::ctl;
     StderrUi ui;
     keyvane::SetUi(&ui);
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // --no-wait, anywhere: fail at once when another program is using the keyboard.
+    const bool wait = std::erase(args, std::string_view("--no-wait")) == 0;
+    keyvane::EnableKeyboardLock({wait, [] { Warn("waiting for another program to finish with the keyboard"); }});
     if (args.empty()) {
         PrintHelp(stderr);
         return kExitUsage;

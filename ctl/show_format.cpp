@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/command_set.h"
 #include "device/key_action_encoding.h"
 #include "model/key_captions.h"
 #include "model/key_names.h"
@@ -78,6 +79,13 @@ Shown Describe(const WorkingConfig& config, int block, int slot) {
     return s;
 }
 
+// A profile block as people read it: the keyboard's profiles numbered 1-3, as the screens number
+// them, and the file's fourth block, which no keyboard profile uses.
+std::string BlockName(int block) {
+    const std::string number = std::to_string(block + 1);
+    return block < kOnBoardProfiles ? "profile " + number : "block " + number + " (no keyboard profile)";
+}
+
 std::vector<Shown> Assigned(const WorkingConfig& config, int block) {
     std::vector<Shown> shown;
     for (int slot = 0; slot < kGSlotBankA + kGSlotCount; ++slot)
@@ -125,7 +133,9 @@ std::string ShowProfileText(const WorkingConfig& config, const std::string& path
     std::vector<Shown> withText;
     for (int block = 0; block < kProfileBlocks; ++block) {
         const std::vector<Shown> shown = Assigned(config, block);
-        out += "\nProfile block " + std::to_string(block) + ": ";
+        std::string name = BlockName(block);
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        out += "\n" + name + ": ";
         out += shown.empty() ? "no assignments\n" : std::to_string(shown.size()) + " assigned\n";
         for (const Shown& s : shown) {
             out += "  " + (s.bank.empty() ? "" : "bank " + s.bank + " ") + s.caption + " [" + KindName(s.entry->kind);
@@ -144,7 +154,7 @@ std::string ShowProfileText(const WorkingConfig& config, const std::string& path
 
     out += "\nStrings: " + std::to_string(withText.size()) + "\n";
     for (const Shown& s : withText)
-        out += "  block " + std::to_string(s.block) + " " + (s.bank.empty() ? "" : "bank " + s.bank + " ") + s.key +
+        out += "  " + BlockName(s.block) + " " + (s.bank.empty() ? "" : "bank " + s.bank + " ") + s.key +
                " (" + KindName(s.entry->kind) + "): " + Quoted(s.text) + "\n";
     return out;
 }
@@ -206,7 +216,7 @@ std::vector<std::string> OffKeyboardWarnings(const WorkingConfig& config, const 
     const std::string format = LangText("CTL_KEY_NOT_ON_KEYBOARD", CurrentLanguageIndex());
     for (int index : EntriesOffKeyboard(*config.image, defaults)) {
         const Shown s = Describe(config, index / kSlotsPerBlock, index % kSlotsPerBlock);
-        const std::string where = "profile block " + std::to_string(s.block) + ", " +
+        const std::string where = BlockName(s.block) + ", " +
                                   (s.bank.empty() ? "" : "bank " + s.bank + " ") + s.caption;
         warnings.push_back(FormatTextWithString(format, where));
     }

@@ -1,16 +1,16 @@
 // The command transport fed with answer sequences from a keyboard that answers in order but
 // late, twice, with the wrong command byte, with busy or refusal markers, or not at all, and
 // that repeats (or not) length and address in its answers. Whatever arrives, an exchange that
-// reports a clean answer must hand over the answer to its own request.
-//
-// An answer sent twice by a keyboard that repeats nothing but the command byte cannot be told
-// from the answer to the next request with that command; such a keyboard sends no duplicates
-// here. A keyboard that repeats length and address has shown it once before the requests run.
+// reports a clean answer must hand over the answer to its own request: a second copy of an
+// answer is never taken for the answer to a later request, even from a keyboard that repeats
+// nothing but the command byte, or one whose answers repeat it only now and then.
 //
 // Input: byte 0 the keyboard's manner (bit 0: it repeats length and address; bit 1: the
-// requests go as one series), byte 1 the number of requests, then two bytes per request
-// (command, address), then one byte per report the keyboard receives: bits 0-2 the fate of its
-// answer, bits 3-4 how many held answers the keyboard then sends, oldest first.
+// requests go as one series; bit 2: an exchange at a non-zero address shows the manner before
+// the requests run), byte 1 the number of requests, then two bytes per request (command,
+// address), then one byte per report the keyboard receives: bits 0-2 the fate of its answer,
+// bits 3-4 how many held answers the keyboard then sends, oldest first, bit 5 that this answer
+// repeats only the command byte.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -57,11 +57,11 @@ uint8_t DataByte(const Report& request, size_t i) {
     return static_cast<uint8_t>(request[3] * 31 + request[4] * 7 + request[5] * 13 + request[6] * 17 + i);
 }
 
-Report AnswerTo(const Report& request) {
+Report AnswerTo(const Report& request, bool commandOnly) {
     Report answer{};
     answer[0] = 0x04;
     answer[3] = request[3];
-    if (keyboard.echoes) std::copy(request.begin() + 4, request.begin() + 7, answer.begin() + 4);
+    if (keyboard.echoes && !commandOnly) std::copy(request.begin() + 4, request.begin() + 7, answer.begin() + 4);
     for (size_t i = 8; i < kReportSize; ++i) answer[i] = DataByte(request, i);
     return answer;
 }
@@ -89,7 +89,7 @@ int WriteOne(const UsbGateDeviceMatch*, UsbGateCallback, uint32_t, const uint8_t
     std::copy_n(data, std::min<size_t>(length, kReportSize), request.begin());
     // Once the script is spent, every answer comes at once.
     const uint8_t step = keyboard.next < keyboard.script.size() ? keyboard.script[keyboard.next++] : 0x18;
-    const Held answer{AnswerTo(request), Clock::now()};
+    const Held answer{AnswerTo(request, step & 0x20), Clock::now()};
     switch (step & 7) {
         case 3:  // lost
             break;
@@ -109,7 +109,7 @@ int WriteOne(const UsbGateDeviceMatch*, UsbGateCallback, uint32_t, const uint8_t
         }
         case 7:  // answered twice
             keyboard.held.push_back(answer);
-            if (keyboard.echoes) keyboard.held.push_back(answer);
+            keyboard.held.push_back(answer);
             break;
         default:
             keyboard.held.push_back(answer);
@@ -135,7 +135,8 @@ int DeleteUnit(uint32_t) { return 1; }
 void CheckAnswer(const Report& request, const Report& answer) {
     FUZZ_CHECK(answer[3] == request[3]);
     if (answer[7] == kStatusBusy || answer[7] == kStatusRefused) return;
-    FUZZ_CHECK(!keyboard.echoes || std::equal(request.begin() + 4, request.begin() + 7, answer.begin() + 4));
+    const bool zero = answer[4] == 0 && answer[5] == 0 && answer[6] == 0;
+    FUZZ_CHECK(!keyboard.echoes || zero || std::equal(request.begin() + 4, request.begin() + 7, answer.begin() + 4));
     for (size_t i = 8; i < kReportSize; ++i)
         FUZZ_CHECK(answer[i] == DataByte(request, i));
 }
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keyboard.echoes = data[0] & 1;
     // A fresh link: nothing owed, nothing known of the keyboard.
     StartDeviceLink();
-    if (keyboard.echoes) {
+    if (data[0] & 4) {
         const DevicePacket packet = MakeRequest(CmdReadParameters, 8, 0x40);
         const Report request = PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet});
         Report answer{};

@@ -11,7 +11,7 @@ _keyvane_ctl() {
     fi
     case "${words[1]}" in
         profile)
-            [ "$cword" -eq 2 ] && COMPREPLY=($(compgen -W "0 1 2 --help" -- "$cur"))
+            [ "$cword" -eq 2 ] && COMPREPLY=($(compgen -W "1 2 3 --help" -- "$cur"))
             return ;;
         history)
             if [ "$cword" -eq 2 ]; then
@@ -44,9 +44,14 @@ _keyvane_ctl() {
         doctor|info)
             COMPREPLY=($(compgen -W "--help" -- "$cur"))
             return ;;
+        light)
+            if [ "$prev" = --profile ]; then
+                COMPREPLY=($(compgen -W "1 2 3" -- "$cur"))
+                return
+            fi ;;
         set)
             if [ "$prev" = --profile ]; then
-                COMPREPLY=($(compgen -W "0 1 2" -- "$cur"))
+                COMPREPLY=($(compgen -W "1 2 3" -- "$cur"))
                 return
             fi
             # KEY=ACTION: bash splits the word at "=" (COMP_WORDBREAKS) unless told otherwise.
@@ -69,6 +74,11 @@ _keyvane_ctl() {
         show)
             if [[ "$cur" == -* ]]; then
                 COMPREPLY=($(compgen -W "--json --help" -- "$cur"))
+                return
+            fi ;;
+        write)
+            if [[ "$cur" == -* ]]; then
+                COMPREPLY=($(compgen -W "--force --help" -- "$cur"))
                 return
             fi ;;
     esac

@@ -284,7 +284,8 @@ void KeyboardServer::HandleCommandReport(std::uint64_t clientId, const std::uint
         // Answers leave in order: one never overtakes an earlier, longer-delayed one.
         Clock::time_point due = arrival + outcome.delay;
         if (!pending_.empty()) due = std::max(due, pending_.back().due);
-        pending_.push_back({due, clientId, *outcome.answer, outcome.unplug});
+        pending_.push_back({due, clientId, *outcome.answer, outcome.unplug && !outcome.duplicate});
+        if (outcome.duplicate) pending_.push_back({due, clientId, *outcome.answer, outcome.unplug});
         SendDueAnswers();
     } else if (outcome.unplug) {
         Unplug();
@@ -410,6 +411,10 @@ std::string KeyboardServer::Control(const std::vector<std::string>& words, bool&
             faults.LoseAnswers(n);
         } else if (kind == "wrong-command") {
             faults.WrongCommand(n);
+        } else if (kind == "duplicate") {
+            faults.DuplicateAnswers(n);
+        } else if (kind == "command-only") {
+            faults.CommandOnly(n);
         } else if (kind == "corrupt-write") {
             faults.CorruptWrites(n);
         } else if (kind == "latency") {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstdio>
 
 #include <QProcess>
 #include <QSocketNotifier>
@@ -19,6 +20,7 @@
 #include "model/working_config.h"
 #include "model/lang_text.h"
 #include "platform/display_platform.h"
+#include "platform/keyboard_lock.h"
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "platform/window_messages.h"
@@ -102,6 +104,8 @@ bool CKeyvaneApp::startSequence() {
     // Without the HID service library, any of its operations or a working Init, Keyvane cannot
     // do anything: the process ends silently.
     if (BindUsbGate() != BindResult::Bound) return false;
+    // Uploads and reads take turns with keyvane-ctl and other instances on the keyboard.
+    EnableKeyboardLock({true, [] { std::fputs("keyvane: waiting for another program to finish with the keyboard\n", stderr); }});
     StartDeviceLink();
     const int count = DeviceCount();
     StartConnectionSequence(count);

@@ -15,8 +15,9 @@ int GetActiveProfile();
 bool ActiveProfileChangedOnKeyboard();
 
 // Makes index (0..2) the keyboard's active profile by rewriting byte 10 of its device
-// information block. The command result: 1 on success (the cache becomes index); a failed read
-// changes nothing; a failed write clears the cache. A negative index does nothing (0), an index
+// information block, and reads the block back. The command result: 1 on success (the cache
+// becomes index); a failed read changes nothing; a failed write or read-back clears the cache,
+// and so does a read-back that differs from the block written (ResultNotKept, after a message). A negative index does nothing (0), an index
 // above 2 is refused (-201) without sending.
 int SetActiveProfile(int index);
 

@@ -1,5 +1,7 @@
 #include "device/keyboard_copy.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,9 +18,12 @@
 #include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_blocks.h"
+#include "model/profile_file.h"
 #include "model/profile_store.h"
+#include "model/text_format.h"
 #include "model/working_config.h"
 #include "platform/file_io.h"
+#include "platform/keyboard_lock.h"
 #include "platform/ui_bridge.h"
 
 namespace keyvane {
@@ -83,8 +88,21 @@ bool KeepEntriesOffKeyboard(const WorkingConfig& cached, const KeyActionTable& d
 
 }  // namespace
 
-int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
+int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped, int* writeError) {
+    std::string bytes;
+    if (ReadKeyboardBytes(bytes, macrosDropped) != 1) return 0;
+    // Written beside the target and renamed over it, so no half-written file remains.
+    if (WriteFileAtomically(file, bytes)) return 1;
+    if (writeError) *writeError = errno;
+    return 0;
+}
+
+int ReadKeyboardBytes(std::string& bytes, bool* macrosDropped) {
     if (macrosDropped) *macrosDropped = false;
+    // The tables and the macro memory are read in one turn: an upload by another program does not
+    // land between them.
+    KeyboardLock lock;
+    if (!lock.held()) return 0;
     const int active = GetActiveProfile();
     if (active < 0 || active > 3) return 0;
     std::array<KeyActionTable, kOnBoardProfiles> tables{};
@@ -98,7 +116,7 @@ int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
         if (read == MacroRead::kFailed) return 0;
         if (read == MacroRead::kDamaged && macrosDropped) *macrosDropped = true;
         const uint16_t n = static_cast<uint16_t>(macros.size());
-        std::string bytes(kImageBytes + size_t{n} * kMacroRecordBytes, '\0');
+        bytes.assign(kImageBytes + size_t{n} * kMacroRecordBytes, '\0');
         auto image = std::make_unique<ConfigImage>();
         std::memset(image.get(), 0, sizeof(ConfigImage));
         RefreshHeader(*image, n, 0);
@@ -108,8 +126,7 @@ int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
         InitProfileBlock(*image, 3);
         std::memcpy(bytes.data(), image.get(), kImageBytes);
         if (n) std::memcpy(bytes.data() + kImageBytes, macros.data(), size_t{n} * kMacroRecordBytes);
-        // Written beside the target and renamed over it, so no half-written file remains.
-        return WriteFileAtomically(file, bytes) ? 1 : 0;
+        return 1;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -117,22 +134,45 @@ int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped) {
 
 int ReloadFromKeyboard(bool leaveApplyState) {
     EnsureDataFolder();
-    const int active = GetActiveProfile();
-    const std::filesystem::path file = ProfileFilePath(active);
-    // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
-    if (active >= 0) KeepCurrentConfiguration();
-    // Assignments of keys the keyboard has no place for live only in the cache: read it aside.
-    std::unique_ptr<WorkingConfig> cached(new (std::nothrow) WorkingConfig);
-    if (cached && (active < 0 || LoadProfileFile(file, *cached) != 1)) cached.reset();
+    int active;
+    std::filesystem::path file;
+    // Assignments of keys the keyboard has no place for live only in the cache: read aside
+    // before the cache file is replaced.
+    std::unique_ptr<WorkingConfig> cached;
     bool macrosDropped = false;
-    const bool fromKeyboard = active >= 0 && ReadKeyboardToFile(file, &macrosDropped) == 1;
+    bool fromKeyboard;
+    std::string bytes;
+    {
+        // The active profile and the copy of the keyboard in one turn on the keyboard.
+        KeyboardLock lock;
+        active = lock.held() ? GetActiveProfile() : -1;
+        file = ProfileFilePath(active);
+        // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
+        if (active >= 0) KeepCurrentConfiguration();
+        cached.reset(new (std::nothrow) WorkingConfig);
+        if (cached && (active < 0 || LoadProfileFile(file, *cached) != 1)) cached.reset();
+        fromKeyboard = active >= 0 && ReadKeyboardBytes(bytes, &macrosDropped) == 1;
+    }
     if (fromKeyboard && macrosDropped) Ui().messageBox(LangText("EXTRA_MACROS_DAMAGED", CurrentLanguageIndex()), "", {});
+    // What was read is shown whether or not the cache file takes it: a full data folder must not
+    // turn the keyboard's contents into the defaults. That it could not be saved is said once,
+    // until a save succeeds again.
+    static std::atomic<bool> toldNotSaved{false};
+    if (fromKeyboard) {
+        if (WriteFileAtomically(file, bytes)) {
+            toldNotSaved = false;
+        } else if (const int error = errno; !toldNotSaved.exchange(true)) {
+            Ui().messageBox(FormatTextWithString(LangText("EXTRA_CACHE_NOT_SAVED", CurrentLanguageIndex()),
+                                                 std::strerror(error)),
+                            "", {});
+        }
+    }
     {
         std::lock_guard lock(workingLock);
         ClearStringPool();
         FreeMacroTable();
         FreeImage();
-        if (!fromKeyboard || LoadImageFile(file) == 0) {
+        if (!fromKeyboard || DecodeProfileFile(bytes, Working()) != 1) {
             MakeDefaultImage();
         } else if (cached && KeepEntriesOffKeyboard(*cached, CurrentDefaultKeyActions())) {
             SaveCurrentProfile(false);

@@ -2,6 +2,7 @@
 // Copies between the keyboard and the profile files: the keyboard's contents into a profile file
 // and into the working configuration, and a backup file into the keyboard.
 #include <filesystem>
+#include <string>
 
 namespace keyvane {
 
@@ -9,11 +10,16 @@ namespace keyvane {
 // as a profile file (no strings; block 3 a fresh block). 1, or 0 when the active profile is
 // unknown, a read fails or the file cannot be written. A macro memory that is damaged or larger
 // than the keyboard's capacity is left out: the file holds the key action tables and no macros,
-// and *macrosDropped (when given) is set. The file is replaced only once complete.
-int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped = nullptr);
+// and *macrosDropped (when given) is set. The file is replaced only once complete; when the
+// keyboard was read but the file could not be written, *writeError (when given) receives errno.
+int ReadKeyboardToFile(const std::filesystem::path& file, bool* macrosDropped = nullptr, int* writeError = nullptr);
 
-// Makes the working configuration equal to the keyboard's contents through the profile cache
-// file, or a default image when the keyboard cannot be read; the main window redraws its keys
+// The same read, into the bytes of a profile file.
+int ReadKeyboardBytes(std::string& bytes, bool* macrosDropped = nullptr);
+
+// Makes the working configuration equal to the keyboard's contents and saves them as the profile
+// cache file (a cache that cannot be saved is said once, with the system's reason, and what was
+// read is still shown), or a default image when the keyboard cannot be read; the main window redraws its keys
 // and, unless leaveApplyState, disables Apply. Returns 1.
 int ReloadFromKeyboard(bool leaveApplyState);
 

@@ -1,11 +1,16 @@
 #include "device/lighting_link.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "device/command_set.h"
 #include "device/transport.h"
+#include "device/upload.h"
+#include "model/lang_text.h"
+#include "platform/keyboard_lock.h"
+#include "platform/ui_bridge.h"
 
 namespace keyvane {
 
@@ -17,6 +22,46 @@ Report RequestReport(std::uint8_t command, std::span<const std::uint8_t> bytes, 
     const DevicePacket packet =
         MakeRequest(command, static_cast<std::uint8_t>(bytes.size()), static_cast<std::uint16_t>(address), bytes);
     return PadReport(std::span(reinterpret_cast<const std::uint8_t*>(&packet), sizeof packet));
+}
+
+Report ReadRequestReport(std::uint8_t command, std::size_t length, int address) {
+    const DevicePacket packet =
+        MakeRequest(command, static_cast<std::uint8_t>(length), static_cast<std::uint16_t>(address));
+    return PadReport(std::span(reinterpret_cast<const std::uint8_t*>(&packet), sizeof packet));
+}
+
+// Reads back what the writes stored, once the session is closed: 1 when the keyboard holds every
+// byte written, ResultNotKept when it holds something else, the failed read's result otherwise.
+// A write that was answered but not stored must not count as made.
+int ReadBack(std::span<const LightingWrite> writes) {
+    std::vector<Report> requests;
+    std::vector<const LightingWrite*> readOf;
+    for (const LightingWrite& w : writes) {
+        const std::uint8_t read = w.command == CmdWriteParameters   ? CmdReadParameters
+                                  : w.command == CmdWriteKeyColours ? CmdReadKeyColours
+                                                                    : 0;
+        if (read == 0 || w.bytes.empty()) continue;
+        requests.push_back(ReadRequestReport(read, w.bytes.size(), w.address));
+        readOf.push_back(&w);
+    }
+    std::vector<Report> answers(requests.size());
+    std::size_t completed = 0;
+    const int series = ExchangeSeries(requests, answers, completed);
+    if (completed < requests.size()) {
+        DevicePacket answer{};
+        std::memcpy(&answer, answers[completed].data(), sizeof answer);
+        return ResultOfAnswer(series, answer);
+    }
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const auto data = answers[i].begin() + offsetof(DevicePacket, data);
+        if (!std::equal(readOf[i]->bytes.begin(), readOf[i]->bytes.end(), data)) {
+            MessageBoxStyle style;
+            style.topmost = true;
+            Ui().messageBox(LangText("EXTRA_LIGHTING_NOT_KEPT", CurrentLanguageIndex()), "", style);
+            return ResultNotKept;
+        }
+    }
+    return 1;
 }
 
 }  // namespace
@@ -38,6 +83,8 @@ LightingRead KeyColourRead(std::span<std::uint8_t> into, int length, int offset,
 }
 
 int WriteInSession(std::span<const LightingWrite> writes) {
+    KeyboardLock lock;
+    if (!lock.held()) return 0;
     std::vector<Report> requests;
     requests.reserve(writes.size() + 1);
     requests.push_back(RequestReport(CmdOpenSession, {}, 0));
@@ -58,7 +105,8 @@ int WriteInSession(std::span<const LightingWrite> writes) {
         if (completed == 0) return written;  // the session never opened
     }
     const int closed = CloseSession();
-    return written != 1 ? written : closed;
+    if (written != 1) return written;
+    return closed == 1 ? ReadBack(writes) : closed;
 }
 
 int OpenSessionAndRead(std::span<LightingRead> reads) {

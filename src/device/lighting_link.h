@@ -19,9 +19,11 @@ LightingWrite ParameterWrite(std::span<const std::uint8_t> bytes, int address);
 // At profile × 170 + offset of the colour memory.
 LightingWrite KeyColourWrite(std::span<const std::uint8_t> bytes, int offset, int profile);
 
-// OpenSession, the writes in order, CloseSession (after its pause). Returns 1 when every command
-// succeeded; otherwise the result of the first that failed (the session is still closed once it
-// was opened). A write the packet cannot carry gives 0 and nothing is sent.
+// OpenSession, the writes in order, CloseSession (after its pause), then each write read back.
+// Returns 1 when every command succeeded and the keyboard holds what was written; ResultNotKept
+// (after a message) when it reads back something else; otherwise the result of the first command
+// that failed (the session is still closed once it was opened). A write the packet cannot carry
+// gives 0 and nothing is sent.
 int WriteInSession(std::span<const LightingWrite> writes);
 
 // One read of at most 56 bytes, its answer's data copied to the front of into; result is set by

@@ -5,6 +5,7 @@
 
 #include "device/command_set.h"
 #include "device/lighting_link.h"
+#include "platform/keyboard_lock.h"
 #include "model/key_button_map.h"
 #include "model/key_light_editor.h"
 
@@ -35,8 +36,10 @@ int LightingModel::SpeedPosition() const { return kLevelMax - std::min<int>(stat
 int LightingModel::LoadLighting(const std::function<void()>& whileClosing) {
     effects_ = {};
     items_ = EffectItemMap();
+    // The device information and the lighting in one turn on the keyboard.
+    KeyboardLock lock;
     DeviceInfoBlock info{};
-    if (ReadDeviceInfo(info) != 1) return -1;
+    if (!lock.held() || ReadDeviceInfo(info) != 1) return -1;
     effects_ = EffectListFromDeviceInfo(std::span(reinterpret_cast<const std::uint8_t*>(&info), sizeof info));
     items_ = EffectItemMap(effects_);
 

@@ -10,6 +10,7 @@
 #include "device/usbgate_binding.h"
 #include "device/transport.h"
 #include "model/lang_text.h"
+#include "platform/keyboard_lock.h"
 #include "platform/ui_bridge.h"
 #include "platform/window_messages.h"
 
@@ -25,14 +26,20 @@ std::atomic<bool> stopConnections{false};
 
 void ReadKeyboardBasics() {
     KeyActionTable defaults{};
-    if (ReadDefaultKeyActions(defaults) == 1) {
+    bool defaultsRead;
+    {
+        // The message below waits for the user: the lock is let go first.
+        KeyboardLock lock;
+        defaultsRead = lock.held() && ReadDefaultKeyActions(defaults) == 1;
+        DeviceInfoBlock info{};
+        if (lock.held() && ReadDeviceInfo(info) == 1) Device().macroCapacity = MacroCapacityOf(info);
+    }
+    if (defaultsRead) {
         SetDefaultKeyActions(defaults);
     } else if (DeviceCount() > 0) {
         // A keyboard that went away during the read is not asked about; its removal follows.
         Ui().messageBox(LangText("MAIN_DEFAULT_MATRIX_PROMPT", CurrentLanguageIndex()), "", MessageBoxStyle{});
     }
-    DeviceInfoBlock info{};
-    if (ReadDeviceInfo(info) == 1) Device().macroCapacity = MacroCapacityOf(info);
 }
 
 int DeviceCount() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "device/command_set.h"
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/thread_group.h"
@@ -63,6 +64,15 @@ struct Transport {
     // repeated a request's length and non-zero address, the keyboard is known to echo them, and
     // they tell apart answers to requests with the same command.
     bool echoesKey = false;
+    // The send whose answer was taken last, and whether that answer repeated its length and
+    // non-zero address. Until an answer to a later send arrives, a second copy of that answer
+    // may still come (a keyboard, hub or driver that delivers one answer twice), and it carries
+    // what the first copy carried.
+    struct Answered {
+        std::array<uint8_t, 4> key;
+        bool echoed;
+    };
+    std::optional<Answered> lastAnswered;
     // Counts removals of the keyboard and stops of the device link; a waiting exchange gives
     // up when it changes.
     uint64_t interruptions = 0;
@@ -78,6 +88,7 @@ struct Transport {
         bool writeRefused = false;  // the library refused the request at current
         bool writing = false;       // the callback is sending the next request
         bool waiterOnWrite = false;  // the waiting thread waits for that write to return
+        bool fenceNeeded = false;    // stopped before the request at current: it needs a fence first
         std::span<const Report> requests;
         std::span<Report> answers;
         size_t current = 0;  // the request waiting for its answer
@@ -124,10 +135,14 @@ TransportTiming timing;
 std::array<uint8_t, 4> KeyOf(const Report& report) { return {report[3], report[4], report[5], report[6]}; }
 
 // Whether an answer may be the answer to a send with key. Length and address are compared only
-// once the keyboard is known to echo them, and only where the answer carries them (not zero).
+// once the keyboard is known to echo them. From then on an answer without them (zero) fits only
+// as a busy or refusal marker, which hands over no data: a data answer that could belong to any
+// send of its command is not taken.
 bool AnswerFits(const std::array<uint8_t, 4>& key, const Report& answer) {
     if (answer[3] != key[0]) return false;
-    if (!transport.echoesKey || (answer[4] == 0 && answer[5] == 0 && answer[6] == 0)) return true;
+    if (!transport.echoesKey) return true;
+    if (answer[4] == 0 && answer[5] == 0 && answer[6] == 0)
+        return answer[7] == kStatusBusy || answer[7] == kStatusRefused || (key[1] == 0 && key[2] == 0 && key[3] == 0);
     return answer[4] == key[1] && answer[5] == key[2] && answer[6] == key[3];
 }
 
@@ -140,6 +155,22 @@ bool Indistinguishable(const std::array<uint8_t, 4>& key, const Report& request)
 void ForgetOwedLocked() {
     transport.owed.clear();
     transport.echoesKey = false;
+    transport.lastAnswered.reset();
+}
+
+// Whether an answer still to come could pass for the answer to next: a second copy of the last
+// answer taken, or the answer to an owed send of next's command (an answer that repeats only the
+// command byte fits any request of its command). Session commands are left out: their answers
+// carry nothing but the command byte and status.
+bool NeedsFenceLocked(const Report& next) {
+    if (next[3] == CmdOpenSession || next[3] == CmdCloseSession) return false;
+    if (std::any_of(transport.owed.begin(), transport.owed.end(),
+                    [&](const Transport::Send& s) { return s.key[0] == next[3]; }))
+        return true;
+    const auto& last = transport.lastAnswered;
+    if (!last || last->key[0] != next[3]) return false;
+    const bool sameKey = last->key[1] == next[4] && last->key[2] == next[5] && last->key[3] == next[6];
+    return !(transport.echoesKey && last->echoed && !sameKey);
 }
 
 void ExpireOwedLocked(Clock::time_point now) {
@@ -167,8 +198,8 @@ void ForgetSend(uint64_t id) {
 // Settles which send an arriving answer belongs to and removes it, with the sends before it,
 // from the owed ones. True when it belongs to the request the slot waits for. An answer that
 // fits no owed send but names the command of one is a late or repeated answer to a request no
-// longer owed, and is dropped; one that names no owed command is a damaged answer to the oldest
-// send, which its request sees as a mismatch.
+// longer owed, and is dropped; one that names no owed command is a damaged answer, which the
+// request of the oldest send sees as a mismatch.
 bool AttributeAnswerLocked(const Report& answer) {
     auto& owed = transport.owed;
     ExpireOwedLocked(Clock::now());
@@ -176,15 +207,19 @@ bool AttributeAnswerLocked(const Report& answer) {
     uint64_t request;
     if (it != owed.end()) {
         request = it->request;
-        if (it->key[1] == answer[4] && it->key[2] == answer[5] && it->key[3] == answer[6] && (answer[5] | answer[6]))
-            transport.echoesKey = true;
+        const bool repeatsKey = it->key[1] == answer[4] && it->key[2] == answer[5] && it->key[3] == answer[6];
+        if (repeatsKey && (answer[5] | answer[6])) transport.echoesKey = true;
+        transport.lastAnswered = Transport::Answered{it->key, repeatsKey && (answer[4] | answer[5] | answer[6])};
         owed.erase(owed.begin(), it + 1);
     } else if (owed.empty() ||
-               std::any_of(owed.begin(), owed.end(), [&](const Transport::Send& s) { return s.key[0] == answer[3]; })) {
+               std::any_of(owed.begin(), owed.end(), [&](const Transport::Send& s) { return s.key[0] == answer[3]; }) ||
+               (transport.lastAnswered && transport.lastAnswered->key[0] == answer[3])) {
+        // A late answer, or a second copy of the last one taken.
         return false;
     } else {
+        // Which send it answered cannot be known, so every send stays owed: one whose answer is
+        // merely late must not drop out of view, or its answer would be taken for a later one.
         request = owed.front().request;
-        owed.pop_front();
     }
     return request == transport.request;
 }
@@ -201,7 +236,8 @@ void Interrupt() {
 
 // What one attempt came to.
 struct Attempt {
-    enum Outcome { kAnswered, kNoAnswer, kInterrupted, kNotSent } outcome = kNoAnswer;
+    // kFenceNeeded: a series stopped before a request that a copy of the last answer could pass for.
+    enum Outcome { kAnswered, kNoAnswer, kInterrupted, kNotSent, kFenceNeeded } outcome = kNoAnswer;
     Report answer{};
     size_t length = 0;
 };
@@ -305,6 +341,12 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
         transport.pending = false;
         return std::nullopt;
     }
+    if (NeedsFenceLocked(run.requests[run.current])) {
+        run.running = false;
+        run.fenceNeeded = true;
+        transport.pending = false;
+        return std::nullopt;
+    }
     ArmSlotLocked();
     transport.request = ++transport.nextRequest;
     run.writing = true;
@@ -328,7 +370,7 @@ void StoreAnswer(const uint8_t* data, size_t length) {
         }
         next = ContinueSeriesLocked(answer);
         if (next) send = OweAnswerLocked(*next);
-        if (!next && !transport.series.finished) {
+        if (!next && !transport.series.finished && !transport.series.fenceNeeded) {
             transport.answer = answer;
             transport.answerLength = n;
             transport.answered = true;
@@ -383,7 +425,7 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
         run.writeRefused = true;
     }
     WaitForSlot(lock, [&] {
-        return run.finished || run.writeRefused || transport.answered ||
+        return run.finished || run.writeRefused || run.fenceNeeded || transport.answered ||
                transport.interruptions != interruptionsAtStart;
     });
     // From here on the callback leaves the series alone; one sending right now finishes first.
@@ -394,6 +436,9 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
     if (run.writeRefused) {
         transport.pending = false;
         attempt = {Attempt::kNotSent};
+    } else if (run.fenceNeeded) {
+        transport.pending = false;
+        attempt = {Attempt::kFenceNeeded};
     } else {
         attempt = TakeAttemptLocked(interruptionsAtStart);
     }
@@ -499,6 +544,50 @@ void BeginRequest() {
     transport.request = ++transport.nextRequest;
 }
 
+// A read the keyboard answers at once and that changes nothing, with a command that neither
+// next, the last answer nor an owed send has; nothing when every such read has a send owed.
+// Called with slotMutex held.
+std::optional<Report> FenceRequest(const Report& next) {
+    const auto taken = [&](uint8_t command) {
+        return command == next[3] || (transport.lastAnswered && transport.lastAnswered->key[0] == command) ||
+               std::any_of(transport.owed.begin(), transport.owed.end(),
+                           [&](const Transport::Send& s) { return s.key[0] == command; });
+    };
+    for (uint8_t command : {CmdReadDeviceInfo, CmdReadParameters, CmdReadKeyActions, CmdReadMacroMemory,
+                            CmdReadKeyColours, CmdReadDefaultKeyActions}) {
+        if (taken(command)) continue;
+        const DevicePacket packet =
+            MakeRequest(command, command == CmdReadDeviceInfo ? sizeof(DeviceInfoBlock) : 1, 0);
+        return PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet});
+    }
+    return std::nullopt;
+}
+
+// Called holding exchangeMutex before next goes out. When a second copy of the last answer could
+// pass for next's answer, a fence goes first: a request of another command. The keyboard answers
+// in order, so once the fence is answered every copy of earlier answers has arrived, and one that
+// still comes names a command no request waits for. 1, or the fence's result as Exchange gives it.
+int FenceBefore(const Report& next, uint64_t interruptionsAtStart) {
+    Report fence;
+    {
+        std::unique_lock lock(transport.slotMutex);
+        for (;;) {
+            if (stopping || transport.interruptions != interruptionsAtStart) return 0;
+            ExpireOwedLocked(Clock::now());
+            if (!NeedsFenceLocked(next)) return 1;
+            if (const std::optional<Report> request = FenceRequest(next)) {
+                fence = *request;
+                break;
+            }
+            // Every read has a send owed: wait until the oldest one's answer counts as lost.
+            transport.slotChanged.wait_until(lock, transport.owed.front().at + timing.owedHorizon);
+        }
+    }
+    BeginRequest();
+    Attempt final;
+    return FinishExchange(fence, RunAttempt(fence, interruptionsAtStart), interruptionsAtStart, final);
+}
+
 void CopyAnswer(const Attempt& final, std::span<uint8_t> response, size_t& lengthOut) {
     std::fill(response.begin(), response.end(), uint8_t{0});
     lengthOut = std::min(final.length, response.size());
@@ -514,6 +603,7 @@ int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size
     const Report buffer = PadReport(request);
 
     std::lock_guard serial(transport.exchangeMutex);
+    if (const int fenced = FenceBefore(buffer, interruptionsAtStart); fenced != 1) return fenced;
     if (!SettleOwed({&buffer, 1}, interruptionsAtStart)) return 0;
     BeginRequest();
     Attempt final;
@@ -534,9 +624,14 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
         size_t index = 0;
         Attempt attempt;
         completed = first;
+        if (const int fenced = FenceBefore(requests[first], interruptionsAtStart); fenced != 1) return fenced;
         if (!SettleOwed(requests.subspan(first), interruptionsAtStart)) return 0;
         if (RunSeries(requests, answers, first, interruptionsAtStart, index, attempt)) break;
         completed = index;
+        if (attempt.outcome == Attempt::kFenceNeeded) {
+            first = index;
+            continue;
+        }
         // A refused write usually means the keyboard has just gone, which a single exchange
         // would have seen before writing.
         if (attempt.outcome == Attempt::kNotSent) return stopping || DeviceCount() == 0 ? 0 : -1;

@@ -43,7 +43,10 @@ inline constexpr uint8_t kStatusBusy = 0xFF;
 inline constexpr uint8_t kStatusRefused = 0xFE;
 
 // Sends request and waits for the answer with the same command byte (byte 3). Exchanges are
-// serialised: a caller waits while another thread's exchange runs.
+// serialised: a caller waits while another thread's exchange runs. An answer that could belong
+// to an earlier send (a late one, or a second copy of one already taken) is never taken: where
+// nothing in the answers could tell it apart, a read of another command goes first, and the
+// keyboard's answer to it shows that every earlier answer has arrived.
 //  1: an answer was received (byte 7 may still carry a marker after three marked answers);
 //  0: no keyboard on the command interface, the keyboard went away while waiting, or the device
 //     link has stopped (StopDeviceLink: no answer can come any more);

@@ -12,6 +12,7 @@
 #include "device/macro_memory.h"
 #include "model/lang_text.h"
 #include "model/working_config.h"
+#include "platform/keyboard_lock.h"
 #include "platform/ui_bridge.h"
 
 namespace keyvane {
@@ -43,27 +44,9 @@ int VerifyUpload(const std::vector<uint8_t>& memory, const std::vector<int>& tar
     return kept ? 1 : ResultNotKept;
 }
 
-}  // namespace
-
-int UploadConfiguration(bool allProfiles) {
-    std::lock_guard lock(snapshotLock);
-    const UploadSnapshot& snapshot = Snapshot();
-    if (!snapshot.image) return 0;
-
-    const MacroBudgetSizes sizes = MacroBudgetOf(snapshot.macros);
-    // Whether the macros fit is known only once the keyboard has told its capacity.
-    const std::optional<uint32_t> known = KnownMacroCapacity();
-    if (!known) {
-        ShowTopmost("EXTRA_KEYBOARD_NO_ANSWER");
-        return 0;
-    }
-    const uint32_t capacity = *known;
-    if (sizes.withoutNames > capacity) {
-        ShowTopmost("EXTRA_MACRO_TOO_LONG");
-        return 0;
-    }
-    const bool withNames = sizes.withNames <= capacity;
-
+// The writes of an upload and their read-back: 1, ResultNotKept, or the failed command's result
+// (0 when there is nothing to write).
+int WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, bool withNames) {
     std::vector<int> targets;
     if (allProfiles) {
         targets = {0, 1, 2};
@@ -92,7 +75,38 @@ int UploadConfiguration(bool allProfiles) {
     CloseSession();
     // What the keyboard kept, read back once the session is closed: a write that was answered
     // but not stored must not count as applied.
-    if (result == 1) result = VerifyUpload(memory, targets, tables);
+    return result == 1 ? VerifyUpload(memory, targets, tables) : result;
+}
+
+}  // namespace
+
+int UploadConfiguration(bool allProfiles) {
+    std::lock_guard lock(snapshotLock);
+    const UploadSnapshot& snapshot = Snapshot();
+    if (!snapshot.image) return 0;
+
+    const MacroBudgetSizes sizes = MacroBudgetOf(snapshot.macros);
+    // Whether the macros fit is known only once the keyboard has told its capacity.
+    const std::optional<uint32_t> known = KnownMacroCapacity();
+    if (!known) {
+        ShowTopmost("EXTRA_KEYBOARD_NO_ANSWER");
+        return 0;
+    }
+    const uint32_t capacity = *known;
+    if (sizes.withoutNames > capacity) {
+        ShowTopmost("EXTRA_MACRO_TOO_LONG");
+        return 0;
+    }
+    const bool withNames = sizes.withNames <= capacity;
+
+    // The whole upload, from choosing the profile to the read-back, is one turn on the keyboard:
+    // another program's upload or read does not run in between.
+    int result = 0;
+    {
+        KeyboardLock turn;
+        if (!turn.held()) return 0;
+        result = WriteAndVerify(snapshot, allProfiles, withNames);
+    }
 
     if (!withNames) ShowTopmost("EXTRA_PROFILE_SPACE_TIGHT");
     if (result == ResultNotKept) {

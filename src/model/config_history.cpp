@@ -1,11 +1,13 @@
 #include "model/config_history.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "model/config_image.h"
+#include "model/profile_file.h"
 #include "model/profile_store.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -18,7 +20,9 @@ namespace {
 
 constexpr const char* kPrefix = "profile-";
 constexpr const char* kExtension = ".fwc";
-constexpr size_t kMaxCopyBytes = size_t{1} << 32;
+// Nothing larger is a profile file: bigger files in the folder are not copies of ours, and the
+// cache file is never read beyond it.
+constexpr uint64_t kMaxCopyBytes = kMaxProfileFileBytes;
 // Length of "profile-YYYYMMDD-HHMMSS".
 constexpr int kStampEnd = 23;
 
@@ -47,13 +51,22 @@ std::string Stamp(std::time_t when, const char* format, bool utc) {
     return text;
 }
 
+// Whether folder is a real folder (or absent), never a link to one: pruning through a link
+// would delete another folder's files.
+bool PlainFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(folder, ec);
+    return s.type() == fs::file_type::not_found || s.type() == fs::file_type::directory;
+}
+
 std::vector<HistoryEntry> ListFolder(const fs::path& folder) {
     std::vector<HistoryEntry> entries;
     std::error_code ec;
+    if (!PlainFolder(folder)) return entries;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
         std::optional<std::tm> t = TimeOfCopy(name);
-        if (!t || !e.is_regular_file(ec)) continue;
+        if (!t || !e.is_regular_file(ec) || e.is_symlink(ec) || e.file_size(ec) > kMaxCopyBytes || ec) continue;
         const std::time_t when = timegm(&*t);
         entries.push_back({e.path(), when, Stamp(when, "%Y-%m-%d %H:%M:%S", false)});
     }
@@ -76,10 +89,17 @@ int KeepCurrentConfiguration() { return KeepConfigurationCopy(ProfileFilePath(0)
 int KeepConfigurationCopy(const fs::path& cacheFile, const fs::path& folder, std::time_t now, size_t limit) {
     const std::optional<std::string> bytes = ReadWholeFile(cacheFile, kMaxCopyBytes);
     if (!bytes || bytes->size() < kImageBytes) return 0;
+    if (!PlainFolder(folder)) {
+        errno = ENOTDIR;
+        return -1;
+    }
     std::vector<HistoryEntry> entries = ListFolder(folder);
-    if (!entries.empty() && ReadWholeFile(entries.front().file, kMaxCopyBytes) == bytes) return 0;
-
+    // The newest copy is read only when its size matches.
     std::error_code ec;
+    if (!entries.empty() && fs::file_size(entries.front().file, ec) == bytes->size() && !ec &&
+        ReadWholeFile(entries.front().file, kMaxCopyBytes) == bytes)
+        return 0;
+
     fs::create_directories(folder, ec);
     const std::string base = kPrefix + Stamp(now, "%Y%m%d-%H%M%S", true);
     fs::path target = folder / (base + kExtension);

@@ -29,7 +29,9 @@ std::vector<HistoryEntry> ListHistory();
 
 // Keeps the profile cache file as a new copy (named after the current time) and drops the
 // oldest copies beyond kHistoryLimit. 1 when a copy was made; 0 when there was nothing to keep
-// (no cache file, or the same bytes as the newest copy); -1 when the copy could not be written.
+// (no cache file, or the same bytes as the newest copy); -1 when the copy could not be written
+// (errno tells why), also when the history folder is a link or not a folder: it is never
+// followed. Files larger than a profile file can be are no copies of ours and are not listed.
 int KeepCurrentConfiguration();
 
 // The same for any file, into any folder: the seam the tests use and the work of the above.

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "model/action_text.h"
+#include "model/json_scan.h"
 #include "model/key_table.h"
 #include "model/macro_records.h"
 #include "model/profile_file.h"
@@ -223,6 +225,8 @@ void ReadMacros(const Json& doc, std::vector<MacroRecord>& macros, DocError& err
         const std::optional<std::string> name = Text(j, "name", path, err);
         if (name && (!IsValidUtf8(*name) || Utf16Length(*name) > kMaxMacroNameChars))
             return err.set(path + ".name", "expected UTF-8 text of at most " + std::to_string(kMaxMacroNameChars) + " UTF-16 units");
+        // The record ends its name at the first NUL: one inside would cut the name silently.
+        if (name && name->find('\0') != std::string::npos) return err.set(path + ".name", "a string cannot hold NUL");
         if (name) SetMacroName(m, *name);
         m.cycles = static_cast<uint8_t>(Unsigned(j, "cycles", path, 0xFF, err, 1).value_or(1));
         m.playMode = static_cast<uint16_t>(Unsigned(j, "playMode", path, 0xFFFF, err, 0).value_or(0));
@@ -399,7 +403,38 @@ std::string ProfileFileToJson(std::string_view fileBytes) {
     return out + "\n}\n";
 }
 
+namespace {
+
+ProfileFromJson FromJson(std::string_view document);
+
+}  // namespace
+
 ProfileFromJson ProfileFileFromJson(std::string_view document) {
+    ProfileFromJson result;
+    // The largest profile file a keyboard can take makes a document of about 92 MiB and a
+    // million values (a hundred macros of 2000 actions, the string area in hex and its texts);
+    // anything past these bounds is no profile document, and parsing it would take gigabytes.
+    if (document.size() > kMaxProfileJsonBytes) {
+        result.error = "$: larger than any profile document (" + std::to_string(kMaxProfileJsonBytes) + " bytes)";
+        return result;
+    }
+    try {
+        if (std::optional<std::string> wrong = ScanJsonDocument(document, kMaxProfileJsonValues, kMaxProfileJsonDepth)) {
+            result.error = *wrong;
+            return result;
+        }
+        result = FromJson(document);
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.error = "$: not enough memory to read the document";
+    }
+    result.error = ClipQuoted(result.error);
+    return result;
+}
+
+namespace {
+
+ProfileFromJson FromJson(std::string_view document) {
     ProfileFromJson result;
     Json doc;
     try {
@@ -409,6 +444,8 @@ ProfileFromJson ProfileFileFromJson(std::string_view document) {
         if (const size_t at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
         result.error = Place(document, e.byte ? e.byte - 1 : 0) + ": " + what;
         return result;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         result.error = e.what();
         return result;
@@ -461,5 +498,7 @@ ProfileFromJson ProfileFileFromJson(std::string_view document) {
     result.ok = true;
     return result;
 }
+
+}  // namespace
 
 }  // namespace keyvane

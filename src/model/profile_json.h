@@ -11,6 +11,7 @@
 // Reading the document back, the numbers decide; the names are aids, used only where a number
 // is left out ("key" for "slot", "action" for "kind" and "value", "keyName" for "code"). Header
 // fields that follow from the content (lengths, counts, checksum) are computed again.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ struct ProfileFromJson {
     std::string error;  // where and what, e.g. "$.entries[3].kind: expected an integer 0..65535"
 };
 
+// Bounds of a profile document: a valid one stays well inside them.
+inline constexpr std::size_t kMaxProfileJsonBytes = std::size_t{128} << 20;
+inline constexpr std::size_t kMaxProfileJsonValues = 1'500'000;
+inline constexpr std::size_t kMaxProfileJsonDepth = 16;
+
+// A document larger than those bounds, or with a key repeated in an object, is refused with the
+// place; so is one that memory cannot hold. Quoted tokens in the error are cut short.
 ProfileFromJson ProfileFileFromJson(std::string_view document);
 
 }  // namespace keyvane

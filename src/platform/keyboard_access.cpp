@@ -53,6 +53,11 @@ HidrawNode Inspect(const std::string& name, const fs::path& devFolder) {
     n.owner = info.st_uid;
     n.group = info.st_gid;
     n.mode = info.st_mode & 07777;
+    // A pipe or a plain file standing where the node should be opens, but is no keyboard.
+    if (!S_ISCHR(info.st_mode)) {
+        n.openError = "not a character device";
+        return n;
+    }
     const int fd = ::open(n.node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
         n.canOpen = true;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@ namespace {
 // Wire of one request: msg and code as little-endian u32; reply: the result as little-endian i64.
 constexpr size_t kRequestSize = 8;
 constexpr size_t kReplySize = 8;
+// Connections that have not sent their whole request yet; beyond these the oldest is dropped.
+constexpr size_t kMaxPending = 16;
 
 void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -116,30 +119,70 @@ int SingleInstance::listen() {
     if (bound != 0 || ::listen(listenFd_, 8) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;
+        return -1;
     }
-    return listenFd_;
+    watchFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.fd = listenFd_;
+    if (watchFd_ < 0 || ::epoll_ctl(watchFd_, EPOLL_CTL_ADD, listenFd_, &e) != 0) {
+        release();
+        return -1;
+    }
+    return watchFd_;
 }
 
 void SingleInstance::serveOne(const std::function<intptr_t(InstanceRequest)>& handler) {
     if (listenFd_ < 0) return;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    uint8_t in[kRequestSize];
-    timeval timeout{1, 0};  // a peer that stalls mid-request must not hang the UI thread
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    bool sameUser = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
-    if (sameUser && WaitFor(fd, POLLIN, 1000) && ::recv(fd, in, sizeof in, MSG_WAITALL) == sizeof in) {
-        intptr_t result = handler({GetU32(in), GetU32(in + 4)});
-        uint8_t reply[kReplySize];
-        for (size_t i = 0; i < kReplySize; ++i) reply[i] = static_cast<uint8_t>(static_cast<uint64_t>(result) >> (8 * i));
-        (void)::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
+    const auto drop = [this](size_t i) {
+        ::close(pending_[i].fd);  // closing takes it out of the epoll set
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    // New connections, each read once it has something to say.
+    for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid() ||
+            ::epoll_ctl(watchFd_, EPOLL_CTL_ADD, fd, &e) != 0) {
+            ::close(fd);
+            continue;
+        }
+        if (pending_.size() >= kMaxPending) drop(0);
+        pending_.push_back({fd, 0, {}});
     }
-    ::close(fd);
+    // Whatever the connections have sent so far; a complete request is answered at once. The
+    // epoll descriptor stays readable while any of them has something unread.
+    for (size_t i = 0; i < pending_.size();) {
+        Pending& p = pending_[i];
+        const ssize_t n = ::recv(p.fd, p.bytes + p.got, kRequestSize - p.got, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            ++i;
+            continue;
+        }
+        if (n <= 0) {
+            drop(i);
+            continue;
+        }
+        p.got += static_cast<size_t>(n);
+        if (p.got < kRequestSize) continue;
+        const intptr_t result = handler({GetU32(p.bytes), GetU32(p.bytes + 4)});
+        uint8_t reply[kReplySize];
+        for (size_t k = 0; k < kReplySize; ++k) reply[k] = static_cast<uint8_t>(static_cast<uint64_t>(result) >> (8 * k));
+        (void)::send(p.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+        drop(i);
+    }
 }
 
 void SingleInstance::release() {
+    for (const Pending& p : pending_) ::close(p.fd);
+    pending_.clear();
+    if (watchFd_ >= 0) {
+        ::close(watchFd_);
+        watchFd_ = -1;
+    }
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         listenFd_ = -1;

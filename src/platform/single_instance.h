@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace keyvane {
 
@@ -35,11 +36,14 @@ public:
     // result. False when no instance answers.
     bool notify(InstanceRequest request, int timeoutMs = 5000) const;
 
-    // Instance side: starts listening. Returns the listening descriptor (watch it for reading),
-    // or -1.
+    // Instance side: starts listening. Returns the descriptor to watch for reading (it becomes
+    // readable when a connection or a request arrives), or -1.
     int listen();
-    // Instance side: accepts one pending connection and runs handler on its request, replying
-    // with the result. Requests from another user and malformed requests are dropped.
+    // Instance side, when that descriptor is readable: accepts what connects and reads what has
+    // arrived, without waiting for anything; runs handler on each request that is complete,
+    // replying with the result. A peer that connects and stays silent never holds up the event
+    // loop: its connection waits aside, and the oldest silent ones are dropped beyond a few.
+    // Requests from another user and malformed requests are dropped.
     void serveOne(const std::function<intptr_t(InstanceRequest)>& handler);
 
     // Drops the lock and the socket (the process is ending).
@@ -50,6 +54,13 @@ private:
     std::filesystem::path socketPath_;
     int lockFd_ = -1;
     int listenFd_ = -1;
+    int watchFd_ = -1;  // epoll over the listening socket and the connections being read
+    struct Pending {
+        int fd;
+        std::size_t got;
+        uint8_t bytes[8];
+    };
+    std::vector<Pending> pending_;  // oldest first
     bool anotherRuns_ = false;
 };
 

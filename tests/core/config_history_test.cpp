@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <iterator>
 #include <string>
 
 #include "model/config_image.h"
+#include "model/profile_file.h"
 #include "model/profile_store.h"
 #include "support/temp_folder.h"
 
@@ -46,6 +49,33 @@ TEST_F(ConfigHistory, KeepsChangedCopiesNewestFirstAndDropsTheOldest) {
     for (const HistoryEntry& e : ListHistory()) order += test::ReadBytes(e.file)[0];
     EXPECT_EQ(order, "fedc") << "newest first, same-second copies in the order made, the two oldest dropped";
     EXPECT_TRUE(fs::exists(folder_ / "notes.txt"));
+}
+
+// A history folder that is a link is never followed: pruning through it would delete another
+// folder's files. A file too large to be a profile file is no copy: not listed, never read.
+TEST_F(ConfigHistory, ALinkedFolderIsNotFollowedAndOversizedFilesAreIgnored) {
+    const fs::path elsewhere = temp_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (int i = 0; i < 3; ++i)
+        test::WriteBytes(elsewhere / ("profile-2020010" + std::to_string(i + 1) + "-000000.fwc"), std::string(kImageBytes, 'x'));
+    fs::create_directories(folder_.parent_path());
+    fs::create_directory_symlink(elsewhere, folder_);
+    WriteCache('a');
+    EXPECT_EQ(Keep(1'700'000'000, 1), -1);
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_TRUE(ListHistory().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 3);
+
+    fs::remove(folder_);
+    fs::create_directories(folder_);
+    const fs::path huge = folder_ / "profile-20990101-000000.fwc";
+    test::WriteBytes(huge, "");
+    fs::resize_file(huge, kMaxProfileFileBytes + 1);
+    EXPECT_TRUE(ListHistory().empty());
+    EXPECT_EQ(Keep(1'700'000'000), 1);
+    EXPECT_EQ(Keep(1'700'000'001), 0) << "the same bytes as the newest copy";
+    ASSERT_EQ(ListHistory().size(), 1u);
+    EXPECT_TRUE(fs::exists(huge)) << "not ours, so never pruned";
 }
 
 TEST_F(ConfigHistory, ListsTheDataFoldersCopiesInOrder) {

@@ -19,9 +19,10 @@ protected:
         test::WriteBytes(root_ / "sys/class/hidraw" / name / "device/uevent",
                          "DRIVER=hid-generic\nHID_ID=" + hidId + "\nHID_NAME=Keyboard\n");
     }
+    // A character device anyone may open stands in for the node.
     void Node(const std::string& name) {
         fs::create_directories(root_ / "dev");
-        test::WriteBytes(root_ / "dev" / name, "");
+        fs::create_symlink("/dev/null", root_ / "dev" / name);
     }
     // A node nobody may open, root included: open() for writing refuses a folder.
     void UnopenableNode(const std::string& name) { fs::create_directories(root_ / "dev" / name); }

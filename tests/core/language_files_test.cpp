@@ -155,6 +155,9 @@ constexpr RequiredText kRequiredTexts[] = {
     {Section::Text, "EXTRA_MACRO_TOO_LONG", Use::Prose},
     {Section::Text, "EXTRA_PROFILE_SPACE_TIGHT", Use::Prose},
     {Section::Text, "MAIN_DEFAULT_MATRIX_PROMPT", Use::Prose},
+    {Section::Text, "EXTRA_LIGHTING_NOT_KEPT", Use::Prose},
+    {Section::Text, "EXTRA_PROFILE_NOT_KEPT", Use::Prose},
+    {Section::Text, "EXTRA_CACHE_NOT_SAVED", Use::StringFormat},
     // Key names that no key table row carries
     {Section::Text, "UNKNOWN_KEY", Use::KeyCodeFormat},
     // The ten user modes of the per-key lighting effect

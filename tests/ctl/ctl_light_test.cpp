@@ -47,32 +47,32 @@ TEST_F(CtlLight, ShowsAndChangesAProfilesLighting) {
     ASSERT_TRUE(keyboard.running());
     const CtlRun factory = light({});
     ASSERT_EQ(factory.exitCode, 0);
-    EXPECT_TRUE(Has(factory.out, "profile: 0"));
+    EXPECT_TRUE(Has(factory.out, "profile: 1"));
     EXPECT_TRUE(Has(factory.out, "effect: 5 (Static)"));
     EXPECT_TRUE(Has(factory.out, "brightness: 3"));
     EXPECT_TRUE(Has(factory.out, "direction: left"));
     EXPECT_TRUE(Has(factory.out, "mask: 00 08 0C 08 00 00 00 00 00 00 00 00 00 00 20 30 20"));
 
-    EXPECT_EQ(light({"--profile", "1", "--effect", "254", "--brightness", "1", "--speed", "0", "--direction",
+    EXPECT_EQ(light({"--profile", "2", "--effect", "254", "--brightness", "1", "--speed", "0", "--direction",
                      "right", "--rate", "2", "--user-mode", "5", "--mask-on", "W, A,Fn"})
                   .exitCode,
               0);
-    EXPECT_EQ(light({"--profile", "1", "--mask-off", "a"}).exitCode, 0);
-    const CtlRun changed = light({"--profile", "1"});
+    EXPECT_EQ(light({"--profile", "2", "--mask-off", "a"}).exitCode, 0);
+    const CtlRun changed = light({"--profile", "2"});
     ASSERT_EQ(changed.exitCode, 0);
     for (const char* line : {"effect: 254 (Custom (per key))", "brightness: 1", "speed: 0", "direction: right",
                              "report rate: 2", "user mode: 5",
                              "mask: 00 00 04 00 00 00 02 00 00 00 00 20 00 00 00 00 00"})
         EXPECT_TRUE(Has(changed.out, line)) << line << "\n" << changed.out;
     EXPECT_NE(changed.out.find("W, "), std::string::npos) << changed.out;
-    EXPECT_TRUE(Has(light({}).out, "effect: 5 (Static)")) << "profile 0 keeps its lighting";
+    EXPECT_TRUE(Has(light({}).out, "effect: 5 (Static)")) << "profile 1 keeps its lighting";
 
     struct Misuse {
         std::vector<std::string> args;
     };
     for (const Misuse& m : {Misuse{{"--effect", "99"}}, Misuse{{"--rate", "4"}}, Misuse{{"--brightness"}},
                             Misuse{{"--mask-on", "Nope"}}, Misuse{{"--mask-on", "Num Lock"}},
-                            Misuse{{"--direction", "up"}}, Misuse{{"--profile", "3"}}, Misuse{{"--colour", "1"}}})
+                            Misuse{{"--direction", "up"}}, Misuse{{"--profile", "0"}}, Misuse{{"--profile", "4"}}, Misuse{{"--colour", "1"}}})
         EXPECT_EQ(light(m.args).exitCode, 2) << m.args[0];
     EXPECT_EQ(light({"--help"}).exitCode, 0);
 }

@@ -11,6 +11,7 @@
 
 #include "ctl/json_reader.h"
 #include "ctl_fixture.h"
+#include "support/full_folder.h"
 #include "model/profile_file.h"
 #include "model/profile_store.h"
 #include "model/working_config.h"
@@ -52,7 +53,7 @@ TEST_F(CtlTest, NewWritesTheDefaultFileWhichValidatesAndShows) {
 
     const CtlRun shown = Ctl({"show", file});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_NE(shown.out.find("Profile block 0: no assignments"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Profile 1: no assignments"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("Macros: 0"), std::string::npos) << shown.out;
 
     const CtlRun json = Ctl({"show", "--json", file});
@@ -93,10 +94,10 @@ TEST_F(CtlTest, ShowListsAssignmentsMacrosAndStringsAndJsonEscapesThem) {
     const fs::path file = WriteRichFile(dir_ / "rich.fwc");
     const CtlRun text = Ctl({"show", file});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("Profile block 1: 1 assigned"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Profile 2: 1 assigned"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  Enter – reassigned (key: A) [key]\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("    A↓ 50\n    A  ↑ 120\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("block 0 F1 (launch program): "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("profile 1 F1 (launch program): "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("bank B G3 – reassigned (macro: Quote \" macro)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("macro 4 \"Quote \\\" macro\", cycles 1, 2 actions"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Strings: 2"), std::string::npos) << text.out;
@@ -126,8 +127,8 @@ TEST_F(CtlTest, ShowWarnsOfAssignmentsTheKeyboardCannotHold) {
     const CtlRun run = Ctl({"show", file});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string tail = ": the keyboard's key table has no such key, so this assignment never reaches the keyboard.\n";
-    EXPECT_EQ(run.err, "keyvane-ctl: Warning: profile block 0, Enter – reassigned (key: A)" + tail +
-                           "keyvane-ctl: Warning: profile block 1, bank B G3 – reassigned (macro: Quote \" macro)" + tail);
+    EXPECT_EQ(run.err, "keyvane-ctl: Warning: profile 1, Enter – reassigned (key: A)" + tail +
+                           "keyvane-ctl: Warning: profile 2, bank B G3 – reassigned (macro: Quote \" macro)" + tail);
 }
 
 // A valid file whose 2048 text entries all point at one long string shows that string once:
@@ -244,6 +245,30 @@ TEST_F(CtlTest, MisuseAndUnreadableFilesExitWithTwo) {
         EXPECT_EQ(run.out, "") << line;
     }
     EXPECT_EQ(Ctl({"help"}).exitCode, 0);
+}
+
+// On a full disk, the commands that write a file name it and the system's reason.
+TEST_F(CtlTest, AWriteThatFailsSaysWhy) {
+    const test::FullFolder full(dir_ / "full");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::filesystem::path file = dir_ / "a.fwc", doc = dir_ / "a.json";
+    ASSERT_EQ(Ctl({"new", file}).exitCode, 0);
+    ASSERT_EQ(Ctl({"export", file, doc}).exitCode, 0);
+    const std::filesystem::path out = dir_ / "full" / "out";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"new", out}, {"export", file, out}, {"import", doc, out}}) {
+        const CtlRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, "keyvane-ctl: cannot write " + out.string() + ": No space left on device\n") << args[0];
+    }
+}
+
+// A library that loads but cannot start is not reported as one that cannot be loaded.
+TEST_F(CtlTest, ALibraryThatCannotStartIsNotCalledMissing) {
+    test::ScopedEnv backends{"USBGATE_BACKENDS", std::string("none")};
+    const CtlRun run = Ctl({"info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "keyvane-ctl: the keyboard library could not start\n");
 }
 
 }  // namespace

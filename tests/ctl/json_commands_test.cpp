@@ -1,6 +1,7 @@
 // keyvane-ctl's configuration-as-code commands and doctor as processes on real files and a fake
 // system tree; and --help on every command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ctl_fixture.h"
+#include "model/profile_json.h"
 #include "model/config_image.h"
 #include "platform/keyboard_access.h"
 
@@ -28,7 +30,7 @@ KeyEntry EntryOf(const fs::path& file, int block, int slot) {
 TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
     const fs::path file = dir_ / "a.fwc", doc = dir_ / "a.json", back = dir_ / "b.fwc";
     ASSERT_EQ(Ctl({"new", file}).exitCode, 0);
-    const CtlRun set = Ctl({"set", file, "--profile", "2", "CapsLock=off", "A=B", "G3=media:PlayPause", "F1=function:3",
+    const CtlRun set = Ctl({"set", file, "--profile", "3", "CapsLock=off", "A=B", "G3=media:PlayPause", "F1=function:3",
                             "G2B=mouse:left", "==Esc"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     const struct {
@@ -43,7 +45,7 @@ TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
         const KeyEntry e = EntryOf(file, 2, x.slot);
         EXPECT_EQ(std::memcmp(&e, &x.entry, sizeof e), 0) << "slot " << x.slot << ": kind " << e.kind << " value " << e.value;
     }
-    EXPECT_EQ(EntryOf(file, 0, 0x3A).kind, KindDefault) << "profile 0 untouched";
+    EXPECT_EQ(EntryOf(file, 0, 0x3A).kind, KindDefault) << "profile 1 untouched";
     EXPECT_EQ(Ctl({"validate", file}).exitCode, 0);
 
     // Strings: the area is packed anew when one joins and when one leaves.
@@ -51,7 +53,7 @@ TEST_F(CtlTest, SetWritesReadableAssignmentsAndExportImportRoundTrips) {
     ASSERT_EQ(Ctl({"set", file, "F3=off"}).exitCode, 0);
     EXPECT_EQ(Ctl({"validate", file}).exitCode, 0);
     const CtlRun shown = Ctl({"show", file});
-    EXPECT_NE(shown.out.find("Strings: 1\n  block 0 F2 (text block): \"hello there\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Strings: 1\n  profile 1 F2 (text block): \"hello there\""), std::string::npos) << shown.out;
     EXPECT_EQ(test::ReadBytes(file).size(), 32832u + 24u);
 
     ASSERT_EQ(Ctl({"export", file, doc}).exitCode, 0);
@@ -75,7 +77,8 @@ TEST_F(CtlTest, RefusedInputChangesNoFile) {
         {{"set", file, "A=B", "Nokey=B"}, 2, "no key is named \"Nokey\""},
         {{"set", file, "A=B", "G1=macro:none"}, 2, "no macro \"none\""},
         {{"set", file, "A"}, 2, "expected KEY=ACTION"},
-        {{"set", file, "--profile", "3", "A=B"}, 2, "usage:"},
+        {{"set", file, "--profile", "0", "A=B"}, 2, "usage:"},
+        {{"set", file, "--profile", "4", "A=B"}, 2, "usage:"},
         {{"set", dir_ / "missing.fwc", "A=B"}, 2, "cannot open"},
         {{"export", dir_ / "missing.fwc"}, 2, "cannot open"},
     };
@@ -94,6 +97,42 @@ TEST_F(CtlTest, RefusedInputChangesNoFile) {
     test::WriteBytes(out, "old");
     EXPECT_EQ(Ctl({"import", dir_ / "bad.json", out}).exitCode, 1);
     EXPECT_EQ(test::ReadBytes(out), "old") << "a refused document leaves the output as it was";
+}
+
+// Documents no profile file could have made are refused before they are parsed into memory, with
+// the place; tokens of a huge document are cut short in the message.
+TEST_F(CtlTest, ImportRefusesOversizedRepeatedAndCutDocuments) {
+    const fs::path out = dir_ / "out.fwc";
+    std::string values = "[0";
+    for (int i = 0; i < 1'600'000; ++i) values += ",0";
+    const std::string longNumber(5000, '7');
+    const struct {
+        const char* name;
+        std::string document;
+        const char* message;
+    } cases[] = {
+        {"repeated key", "{\"format\": \"keyvane-profile\", \"format\": \"x\"}", "$: the key \"format\" comes twice"},
+        {"repeated nested key", "{\"entries\": [{}, {\"slot\": 1, \"slot\": 2}]}", "$.entries[1]: the key \"slot\" comes twice"},
+        {"too many values", values + "]", "more values than any profile document holds"},
+        {"NUL in a macro name",
+         "{\"format\": \"keyvane-profile\", \"formatVersion\": 1, \"macros\": [{\"id\": 1, \"name\": \"a\\u0000b\"}]}",
+         "a string cannot hold NUL"},
+        {"long token", "{\"format\": " + longNumber + "x}", "..."},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(dir_ / "doc.json", c.document);
+        const CtlRun r = Ctl({"import", dir_ / "doc.json", out});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 400u) << c.name;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+    }
+    // Past the size of any profile document the file is not even read.
+    test::WriteBytes(dir_ / "huge.json", "");
+    fs::resize_file(dir_ / "huge.json", kMaxProfileJsonBytes + 1);
+    const CtlRun huge = Ctl({"import", dir_ / "huge.json", out});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_NE(huge.err.find("larger than any profile document"), std::string::npos) << huge.err;
 }
 
 TEST_F(CtlTest, EveryCommandHasHelp) {
@@ -142,7 +181,14 @@ TEST_F(CtlTest, DoctorExplainsAndFailsOnlyForAnUnreachableKeyboard) {
     EXPECT_NE(r.out.find("not installed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  echo '" + std::string(kUdevRuleLine) + "' | sudo tee /etc/udev/rules.d/"), std::string::npos) << r.out;
 
-    test::WriteBytes(root / "dev/hidraw2", "");
+    // A pipe in the node's place opens, but is no keyboard.
+    ASSERT_EQ(::mkfifo((root / "dev/hidraw2").c_str(), 0666), 0);
+    r = Ctl({"doctor"});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("you cannot open it (not a character device)"), std::string::npos) << r.out;
+
+    fs::remove(root / "dev/hidraw2");
+    fs::create_symlink("/dev/null", root / "dev/hidraw2");  // a character device anyone may open
     r = Ctl({"doctor"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("you can open it"), std::string::npos) << r.out;

@@ -2,6 +2,7 @@
 // the configuration it replaces, history lists the copies, and restore writes one back. And the
 // doctor's view of a virtual keyboard.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +74,30 @@ TEST_F(CtlKeyboard, WritesKeepThePreviousConfigurationAndRestoreBringsItBack) {
     EXPECT_EQ(Lines(ctl({"history"}).out), 4u) << "the restore kept the configuration it replaced";
     EXPECT_EQ(ctl({"history", "restore", "5"}).exitCode, 2);
     EXPECT_EQ(ctl({"history", "restore", "x"}).exitCode, 2);
+}
+
+// When the configuration about to be replaced cannot be kept (history is a named pipe here, as
+// it would be a full disk), write leaves the keyboard as it is unless --force says otherwise.
+TEST_F(CtlKeyboard, WriteWithoutAHistoryCopyRefusesUnlessForced) {
+    MakePrivateFolder(folder / "virtual");
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+    const fs::path cache = folder / "Pellmark" / "$Profile0";
+    fs::create_directories(cache.parent_path());
+    ASSERT_EQ(ctl({"read", cache}).exitCode, 0);
+    ASSERT_EQ(::mkfifo((cache.parent_path() / "history").c_str(), 0600), 0);
+
+    const fs::path off = folder / "off.fwc";
+    ASSERT_EQ(ctl({"new", off}).exitCode, 0);
+    ASSERT_EQ(ctl({"set", off, "CapsLock=off"}).exitCode, 0);
+    const CtlRun refused = ctl({"write", off});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
+    EXPECT_EQ(CapsLockOnKeyboard(*this), KindDefault);
+    const CtlRun forced = ctl({"write", "--force", off});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(forced.err.find("warning"), std::string::npos) << forced.err;
+    EXPECT_EQ(CapsLockOnKeyboard(*this), KindDisabled);
 }
 
 }  // namespace

@@ -29,13 +29,15 @@ TEST_F(CtlKeyboard, ProfileReadAndWrite) {
 
     VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
     ASSERT_TRUE(keyboard.running());
-    EXPECT_EQ(ctl({"profile", "3"}).exitCode, 2);
-    EXPECT_EQ(ctl({"profile", "2"}).exitCode, 0);
-    EXPECT_EQ(ctl({"profile"}).out, "2\n");
+    // Profiles are numbered 1-3, as the screens number them.
+    EXPECT_EQ(ctl({"profile", "0"}).exitCode, 2);
+    EXPECT_EQ(ctl({"profile", "4"}).exitCode, 2);
+    EXPECT_EQ(ctl({"profile", "3"}).exitCode, 0);
+    EXPECT_EQ(ctl({"profile"}).out, "3\n");
 
     const CtlRun info = ctl({"info"});
     EXPECT_EQ(info.exitCode, 0);
-    EXPECT_NE(info.out.find("active profile: 2"), std::string::npos);
+    EXPECT_NE(info.out.find("active profile: 3"), std::string::npos);
     EXPECT_NE(info.out.find("macro capacity: 4096 bytes"), std::string::npos);
     EXPECT_NE(info.out.find(" 254"), std::string::npos);
 
@@ -98,8 +100,71 @@ TEST_F(CtlKeyboard, WriteWarnsOfAssignmentsTheKeyboardCannotHold) {
     const fs::path err = folder / "stderr";
     EXPECT_EQ(RunToEnd({KEYVANE_CTL, "write", file.string()}, folder / "stdout", err), 0);
     const std::string warnings = ReadBytes(err);
-    EXPECT_EQ(warnings.find("keyvane-ctl: Warning: profile block 0, Enter – reassigned (key: A): "), 0u) << warnings;
+    EXPECT_EQ(warnings.find("keyvane-ctl: Warning: profile 1, Enter – reassigned (key: A): "), 0u) << warnings;
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+}
+
+}  // namespace
+}  // namespace keyvane::test
+
+namespace keyvane::test {
+namespace {
+
+// light and profile under answer faults: each run either leaves on the keyboard what it asked for
+// or exits non-zero. A write the keyboard does not keep is read back and fails.
+TEST_F(CtlKeyboard, LightAndProfileEitherDoWhatTheySayOrFail) {
+    MakePrivateFolder(folder / "virtual");
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+    const std::vector<std::vector<std::string>> faults = {
+        {"corrupt-write", "1"}, {"duplicate", "1"}, {"duplicate", "5"}, {"command-only", "1000000"}, {"latency", "5"},
+    };
+    int failed = 0;
+    for (const auto& fault : faults) {
+        for (int value = 0; value < 3; ++value) {
+            SCOPED_TRACE(fault[0] + " " + fault[1] + ", value " + std::to_string(value));
+            ASSERT_TRUE(keyboard.Ctl({"fault", "clear"}));
+            ASSERT_TRUE(keyboard.Ctl({"fault", fault[0], fault[1]}));
+            if (fault[0] == "latency") {
+                ASSERT_TRUE(keyboard.Ctl({"fault", "duplicate", "3"}));
+            }
+            const CtlRun light = ctl({"light", "--profile", "2", "--brightness", std::to_string(value + 1)});
+            const CtlRun profile = ctl({"profile", std::to_string(value + 1)});
+            ASSERT_TRUE(keyboard.Ctl({"fault", "clear"}));
+            if (light.exitCode == 0) {
+                EXPECT_NE(ctl({"light", "--profile", "2"}).out.find("brightness: " + std::to_string(value + 1) + "\n"),
+                          std::string::npos);
+            } else {
+                ++failed;
+            }
+            if (profile.exitCode == 0) {
+                EXPECT_EQ(ctl({"profile"}).out, std::to_string(value + 1) + "\n");
+            } else {
+                ++failed;
+            }
+        }
+    }
+    EXPECT_GT(failed, 0) << "a corrupted write went unnoticed";
+
+    ASSERT_TRUE(keyboard.Ctl({"fault", "corrupt-write", "1"}));
+    const CtlRun notKept = ctl({"profile", "2"});
+    EXPECT_EQ(notKept.exitCode, 1);
+    EXPECT_NE(notKept.err.find("did not keep profile 2"), std::string::npos) << notKept.err;
+}
+
+// Without --profile, light changes the active profile, and only once it is known.
+TEST_F(CtlKeyboard, LightWithoutAKnownActiveProfileChangesNothing) {
+    MakePrivateFolder(folder / "virtual");
+    vkbd::Memory memory = vkbd::FactoryMemory();
+    memory.deviceInfo[10] = 7;  // no profile of the keyboard's three
+    WriteBytes(folder / "virtual" / "kb.json", vkbd::EncodeState(memory));
+    VkbdProcess keyboard(fs::path(KEYVANE_PROGRAM_DIR) / "keyvane-vkbd", folder / "virtual", folder.path(), "kb");
+    ASSERT_TRUE(keyboard.running());
+    const std::string before = ctl({"light", "--profile", "1"}).out;
+    const CtlRun run = ctl({"light", "--brightness", "0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot read the active profile"), std::string::npos) << run.err;
+    EXPECT_EQ(ctl({"light", "--profile", "1"}).out, before);
 }
 
 }  // namespace

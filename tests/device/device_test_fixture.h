@@ -2,6 +2,7 @@
 // A keyboard in process, plugged in, with the device link started and a recording UI.
 #include <gtest/gtest.h>
 
+#include "device/command_set.h"
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/transport.h"
@@ -29,6 +30,21 @@ struct LongAnswerWaits {
     LongAnswerWaits& operator=(const LongAnswerWaits&) = delete;
 };
 
+// Every byte of the keyboard's memories different from its neighbours, so a shifted chunk cannot
+// pass for the right one.
+inline void FillDistinctMemories(InProcessKeyboard& keyboard) {
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
+        for (size_t i = 0; i < k.memory().defaultKeyActions.size(); ++i)
+            k.memory().defaultKeyActions[i] = static_cast<uint8_t>(i * 7 + 1);
+        for (size_t i = 0; i < k.memory().macroMemory.size(); ++i)
+            k.memory().macroMemory[i] = static_cast<uint8_t>(i * 13 + 5);
+        for (size_t i = 0; i < k.memory().parameters.size(); ++i)
+            k.memory().parameters[i] = static_cast<uint8_t>(i * 3 + 2);
+        for (size_t i = 0; i < k.memory().keyActions[1].size(); ++i)
+            k.memory().keyActions[1][i] = static_cast<uint8_t>(i * 11 + 3);
+    });
+}
+
 class DeviceLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +52,14 @@ protected:
         ResetDeviceState();
         keyboard.plug();
         StartDeviceLink();
+        learnEcho();
+        keyboard.clearReceived();
+    }
+    // A read at a non-zero address shows that the keyboard repeats length and address, as the
+    // default table read at connection does: requests that count packets see no fences.
+    void learnEcho() {
+        std::array<uint8_t, 56> scratch{};
+        ReadParameters(scratch, 8, 64);
     }
     void TearDown() override {
         StopDeviceLink();

@@ -124,7 +124,7 @@ int OpWriteOne(const UsbGateDeviceMatch* match, UsbGateCallback, uint32_t, const
         std::fill(outcome.answer->begin() + 4, outcome.answer->begin() + 7, uint8_t{0});
         vkbd::SealPacket(*outcome.answer);
     }
-    if (outcome.answer)
+    for (int copies = outcome.duplicate ? 2 : 1; outcome.answer && copies > 0; --copies)
         QueueToPage(USBGATE_CTRL_USAGE_PAGE, USBGATE_EVENT_REPORT, vkbd::kReportSize,
                     {outcome.answer->begin(), outcome.answer->end()}, outcome.delay);
     if (outcome.unplug || outcome.bootMode) SetPlugged(false);

@@ -1,10 +1,14 @@
 #include "device/keyboard_copy.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "device/macro_memory.h"
 #include "device/upload.h"
 #include "model/profile_store.h"
+#include "model/text_format.h"
+#include "support/full_folder.h"
 #include "upload_fixture.h"
 
 namespace keyvane::test {
@@ -181,6 +185,33 @@ TEST_F(KeyboardCopy, RestoreThatCannotLoadItsFileChangesNothing) {
     EXPECT_EQ(Working().macros.macroCount(), 2);
     EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDisabled);
     EXPECT_TRUE(ui.applyStates.empty());
+}
+
+}  // namespace
+}  // namespace keyvane::test
+
+namespace keyvane::test {
+namespace {
+
+TEST_F(KeyboardCopy, AFullDataFolderKeepsWhatWasReadAndSaysWhyOnce) {
+    editWorkingConfig();
+    ASSERT_EQ(commit(true), 1);
+    const FullFolder full(home / "full");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ScopedEnv data{"XDG_DATA_HOME", (home / "full").string()};
+    ResetWorkingConfig();
+
+    ui.boxes.clear();
+    EXPECT_EQ(ReloadFromKeyboard(false), 1);
+    {
+        std::lock_guard lock(workingLock);
+        EXPECT_EQ(Working().image->entries[EntryIndex(1, SlotAt(10))].kind, KindDisabled) << "defaults shown";
+        EXPECT_EQ(Working().macros.macroCount(), 2);
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, FormatTextWithString(text("EXTRA_CACHE_NOT_SAVED"), std::strerror(ENOSPC)));
+    EXPECT_EQ(ReloadFromKeyboard(false), 1);
+    EXPECT_EQ(ui.boxes.size(), 1u) << "said once";
 }
 
 }  // namespace

@@ -15,18 +15,7 @@ using std::chrono::milliseconds;
 
 class LateAnswers : public DeviceLinkTest {
 protected:
-    // Every byte of the keyboard's memories different from its neighbours, so a shifted chunk
-    // cannot pass for the right one.
-    void fillMemories() {
-        keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
-            for (size_t i = 0; i < k.memory().defaultKeyActions.size(); ++i)
-                k.memory().defaultKeyActions[i] = static_cast<uint8_t>(i * 7 + 1);
-            for (size_t i = 0; i < k.memory().macroMemory.size(); ++i)
-                k.memory().macroMemory[i] = static_cast<uint8_t>(i * 13 + 5);
-            for (size_t i = 0; i < k.memory().parameters.size(); ++i)
-                k.memory().parameters[i] = static_cast<uint8_t>(i * 3 + 2);
-        });
-    }
+    void fillMemories() { FillDistinctMemories(keyboard); }
     // The keyboard answers its first reports after the given latencies, every later one after
     // rest.
     void answerAfter(std::vector<milliseconds> first, milliseconds rest) {
@@ -117,6 +106,9 @@ TEST_F(LateAnswers, WithoutLengthAndAddressTheOwedAnswerIsAwaited) {
         const DevicePacket packet = MakeRequest(CmdReadParameters, 56, address);
         requests.push_back(PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet}));
     }
+    // A fresh link, which has not seen the keyboard repeat length and address.
+    StopDeviceLink();
+    StartDeviceLink();
     answerAfter({milliseconds(1500), milliseconds(1300), milliseconds(900)}, milliseconds(0));
     keyboard.stripEcho(true);
     std::vector<Report> answers(requests.size());

@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "device/command_set.h"
+#include "model/lang_text.h"
+#include "device/upload.h"
+#include "device/active_profile.h"
 #include "device_test_fixture.h"
 #include "model/key_light_editor.h"
 
@@ -83,7 +86,9 @@ TEST_F(Lighting, EveryWriteIsOneSessionAtTheProfilesAddress) {
     ASSERT_EQ(model.items().size(), 2);
     EXPECT_EQ(model.SelectEffect(1), 1);
     EXPECT_EQ(keyboard.memory().parameters[42], 0xFE);
-    EXPECT_EQ(commands(), (std::vector<uint8_t>{CmdOpenSession, CmdWriteParameters, CmdCloseSession}));
+    // The write is read back once the session is closed.
+    EXPECT_EQ(commands(),
+              (std::vector<uint8_t>{CmdOpenSession, CmdWriteParameters, CmdCloseSession, CmdReadParameters}));
 
     struct Case {
         const char* what;
@@ -108,6 +113,26 @@ TEST_F(Lighting, EveryWriteIsOneSessionAtTheProfilesAddress) {
         EXPECT_EQ(keyboard.memory().parameters[42 + c.offset], c.value) << c.what;
     }
     EXPECT_EQ(model.state(), (LightingState{254, 3, 0, 7, 0xFF, 2, 1, true}));
+}
+
+// A lighting write or a profile switch the keyboard answers but does not keep is read back,
+// fails and says so, as Apply does.
+TEST_F(Lighting, AWriteTheKeyboardDoesNotKeepFailsWithAMessage) {
+    offerEffects({5, 254});
+    load(1);
+    faults([](vkbd::FaultInjector& f) { f.CorruptWrites(1); });
+    EXPECT_EQ(model.SetBrightness(0), ResultNotKept);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, LangText("EXTRA_LIGHTING_NOT_KEPT", CurrentLanguageIndex()));
+    EXPECT_EQ(model.SetBrightness(1), 1);
+
+    faults([](vkbd::FaultInjector& f) { f.CorruptWrites(1); });
+    EXPECT_EQ(SetActiveProfile(2), ResultNotKept);
+    EXPECT_EQ(Device().activeProfile, -1);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, LangText("EXTRA_PROFILE_NOT_KEPT", CurrentLanguageIndex()));
+    EXPECT_EQ(SetActiveProfile(2), 1);
+    EXPECT_EQ(keyboard.memory().deviceInfo[10], 2);
 }
 
 TEST_F(Lighting, ASliderAtItsPositionOrAnUnknownEffectWritesNothing) {
@@ -145,7 +170,7 @@ TEST_F(Lighting, KeyClicksPaintAndEraseOneMaskByte) {
     EXPECT_TRUE(model.KeyLit(kW));
     // One byte written at profile × 170 + mode × 17 + byte.
     const std::vector<vkbd::Report> reports = keyboard.received();
-    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(reports[1][3], CmdWriteKeyColours);
     EXPECT_EQ(reports[1][4], 1);
     EXPECT_EQ(reports[1][5] | reports[1][6] << 8, 36);

@@ -57,7 +57,8 @@ TEST_F(Transport, SeriesFollowsTheExchangeRulesAtEveryRequest) {
         size_t sent;
     };
     const SeriesCase cases[] = {
-        {"one lost answer", [](vkbd::FaultInjector& f) { f.LoseAnswers(1); }, 1, 4, 5},
+        // The resend leaves the first send owed: a fence goes before the next read of its command.
+        {"one lost answer", [](vkbd::FaultInjector& f) { f.LoseAnswers(1); }, 1, 4, 6},
         {"two busy markers", [](vkbd::FaultInjector& f) { f.Busy(0xFF, 2); }, 1, 4, 6},
         {"three refusals", [](vkbd::FaultInjector& f) { f.Busy(0xFE, 3); }, 1, 2, 5},
         {"three wrong command bytes", [](vkbd::FaultInjector& f) { f.WrongCommand(3); }, -2, 2, 5},
@@ -151,6 +152,7 @@ TEST_F(Transport, SeriesLeavesTheSameTraceAsSingleExchanges) {
                 keyboard.drain();
                 WaitForConnectionSequences();
                 keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().Clear(); });
+                learnEcho();
                 keyboard.clearReceived();
                 keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
                     if (index == at) c.arm(k.faults());

@@ -167,8 +167,9 @@ TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
 TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().deviceInfo[10] = 2; });
     EXPECT_EQ(GetActiveProfile(), 2);
+    const size_t sent = keyboard.receivedCount();
     EXPECT_EQ(GetActiveProfile(), 2);
-    EXPECT_EQ(keyboard.receivedCount(), 1u);
+    EXPECT_EQ(keyboard.receivedCount(), sent);
 
     EXPECT_EQ(SetActiveProfile(1), 1);
     EXPECT_EQ(keyboard.memory().deviceInfo[10], 1);
@@ -180,9 +181,10 @@ TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
     EXPECT_EQ(SetActiveProfile(-1), 0);
     EXPECT_EQ(keyboard.receivedCount(), 0u);
 
-    // A failed write forgets the cache; a failed read keeps it.
+    // A failed write forgets the cache; a failed read keeps it. The read follows the read-back
+    // of the last switch, so a fence goes first: the write is the third report.
     keyboard.onReport([](size_t index, vkbd::VirtualKeyboard& k) {
-        if (index == 1) k.faults().Busy(0xFE, 3);
+        if (index == 2) k.faults().Busy(0xFE, 3);
     });
     EXPECT_EQ(SetActiveProfile(0), ResultRefused);
     EXPECT_EQ(Device().activeProfile, -1);

@@ -24,7 +24,8 @@ expect "export" keyvane-ctl ex
 expect "history help" keyvane-ctl h
 expect "restore --help" keyvane-ctl history ""
 expect "--profile" keyvane-ctl set backup.fwc --pro
-expect "0 1 2" keyvane-ctl set backup.fwc --profile ""
+expect "1 2 3" keyvane-ctl set backup.fwc --profile ""
+expect "1 2 3" keyvane-ctl light --profile ""
 expect "media: macro: mouse:left mouse:right mouse:middle mouse:wheelup mouse:wheeldown" keyvane-ctl set backup.fwc G3 = m
 expect "G3=off" keyvane-ctl set backup.fwc G3=of
 expect "backup.fwc" keyvane-ctl export back

@@ -378,7 +378,7 @@ TEST_F(MainWindowShellTest, TheTrayTooltipNamesTheFixWhileTheKeyboardCannotBeOpe
 
     // Plugged in again with the access fixed: a node that opens appears in the device folder.
     std::filesystem::remove(root / "dev/hidraw0");
-    WriteBytes(root / "dev/hidraw0", "");
+    std::filesystem::create_symlink("/dev/null", root / "dev/hidraw0");  // a character device that opens
     EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == LangText("KEYBOARD_TRAY_DESC", 1); }, 5000))
         << "looked at again when the device nodes change: " << tip();
 }

@@ -16,6 +16,8 @@ AnswerFaults FaultInjector::TakeAnswerFaults() {
     AnswerFaults faults;
     faults.lose = TakeOne(lose_);
     faults.wrongCommand = TakeOne(wrongCommand_);
+    faults.duplicate = TakeOne(duplicate_);
+    faults.commandOnly = TakeOne(commandOnly_);
     if (TakeOne(busy_)) faults.busyMarker = busyMarker_;
     return faults;
 }

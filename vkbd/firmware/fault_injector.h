@@ -1,7 +1,7 @@
 #pragma once
 // Faults a test can inject into the virtual keyboard's answers: lost answers, answers with a wrong
-// command byte, busy markers, latency, writes that store a wrong byte, and an unplug after a number
-// of reports.
+// command byte, answers sent twice, answers that repeat only the command byte, busy markers,
+// latency, writes that store a wrong byte, and an unplug after a number of reports.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,8 @@ struct AnswerFaults {
     bool lose = false;                       // the command is carried out, its answer never sent
     bool wrongCommand = false;               // the command is carried out, its answer names another command
     std::optional<std::uint8_t> busyMarker;  // the command is not carried out; the answer carries the marker
+    bool duplicate = false;                  // the answer is sent twice, one copy right after the other
+    bool commandOnly = false;                // length and address (bytes 4-6) of the answer are zero
 };
 
 class FaultInjector {
@@ -20,6 +22,8 @@ class FaultInjector {
     // Each count applies to the next n answers; counts run side by side.
     void LoseAnswers(unsigned n) { lose_ = n; }
     void WrongCommand(unsigned n) { wrongCommand_ = n; }
+    void DuplicateAnswers(unsigned n) { duplicate_ = n; }
+    void CommandOnly(unsigned n) { commandOnly_ = n; }
     void Busy(std::uint8_t marker, unsigned n) {
         busyMarker_ = marker;
         busy_ = n;
@@ -44,6 +48,8 @@ class FaultInjector {
   private:
     unsigned lose_ = 0;
     unsigned wrongCommand_ = 0;
+    unsigned duplicate_ = 0;
+    unsigned commandOnly_ = 0;
     unsigned busy_ = 0;
     unsigned corruptWrites_ = 0;
     std::uint8_t busyMarker_ = 0xFF;

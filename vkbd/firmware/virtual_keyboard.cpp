@@ -1,5 +1,7 @@
 #include "firmware/virtual_keyboard.h"
 
+#include <algorithm>
+
 namespace keyvane::vkbd {
 
 namespace {
@@ -53,7 +55,12 @@ CommandOutcome VirtualKeyboard::Command(const std::uint8_t* report, std::size_t 
         answer[kPacketCommand] ^= 0x80;
         SealPacket(answer);
     }
+    if (faults.commandOnly) {
+        std::fill(answer.begin() + kPacketLength, answer.begin() + kPacketStatus, std::uint8_t{0});
+        SealPacket(answer);
+    }
     if (!faults.lose) outcome.answer = answer;
+    outcome.duplicate = faults.duplicate && !faults.lose;
     outcome.delay = faults_.latency();
     outcome.unplug = faults_.CountReport();
     return outcome;

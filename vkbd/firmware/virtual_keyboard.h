@@ -13,6 +13,7 @@ namespace keyvane::vkbd {
 
 struct CommandOutcome {
     std::optional<Report> answer;  // nothing when the answer is lost or for the boot-mode packet
+    bool duplicate = false;        // the answer goes out twice
     std::chrono::milliseconds delay{0};
     bool memoryChanged = false;
     bool bootMode = false;  // the keyboard went to its boot loader: it is unplugged now
