@@ -11,6 +11,7 @@
 
 #include "app/app_profile_switching.h"
 #include "app/automation_log.h"
+#include "app/dbus_service.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "device/device_state.h"
@@ -86,6 +87,8 @@ int CKeyvaneApp::run() {
     }
 
     serveInstanceRequests(instance_.listen());
+    // Desktop shortcuts and scripts reach the program on the session bus, where there is one.
+    StartDBusService(*dialog_);
     // The program ends with exit code 0 however the dialog's run ended.
     dialog_->onEnded = [](int) { QApplication::quit(); };
     QApplication::exec();

@@ -420,6 +420,7 @@ void CKeyvaneDlg::SetTrayIcon(int number) {
     if (trayIcon_) trayIcon_->setIcon(ProgramIcon(number));
     refreshTrayToolTip(CurrentLanguageIndex());
     AutomationLog("tray " + std::to_string(number));
+    if (onTrayIconChanged) onTrayIconChanged();
 }
 
 void CKeyvaneDlg::startHubTimer(uint32_t id, uint32_t periodMs) {

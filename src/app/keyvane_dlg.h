@@ -90,6 +90,10 @@ public:
     std::function<void(int)> onEnded;
     // Called once the tray icon has been made (its menu may then be extended).
     std::function<void(CTrayIcon&)> onTrayCreated;
+    // Called after the window showed a switched profile, and after the tray picture changed (the
+    // keyboard came or went).
+    std::function<void()> onProfileShown;
+    std::function<void()> onTrayIconChanged;
 
     QtUiBridge* bridge() const { return bridge_.get(); }
 

@@ -47,6 +47,7 @@ void CKeyvaneDlg::ShowSwitchedProfile() {
     updateSwitchCaption();
     keys_->RedrawKeyButtons();
     BuildProfileMenu(false);
+    if (onProfileShown) onProfileShown();
 }
 
 CKeyvane_DlgProfile* CKeyvaneDlg::profileManager() {
