@@ -118,6 +118,12 @@ TEST_F(DBusServiceFlows, AScriptSwitchesTheProfileShowsTheWindowAndHearsTheKeybo
     EXPECT_EQ(call("ShowWindow").type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
 
+    // While a key dialog is open the switch is refused, as the tray's is, and the caller hears so.
+    ASSERT_TRUE(openKeyEditor(1058, 0x1E)) << log();  // the A key
+    const QDBusMessage held = call("SetProfile", {3u});
+    EXPECT_EQ(held.errorName().toStdString(), "org.keyvane.Keyvane.Error.NotSwitched") << log();
+    EXPECT_EQ(keyboard().activeProfile(), 1);
+
     // Unplugged: no keyboard, no profile, and a switch is refused with the reason.
     ASSERT_EQ(vkbdCtl({"unplug"}), 0);
     EXPECT_TRUE(waitFor([&] { return record.has("KeyboardConnected", {false}) && record.has("ProfileChanged", {0u}); }))
