@@ -10,13 +10,12 @@
 #include <thread>
 
 #include "device/command_set.h"
+#include "device/device_link.h"
 #include "device/device_state.h"
+#include "device/keyboard_events.h"
 #include "device/presence.h"
-#include "device/thread_group.h"
 #include "device/upload.h"
 #include "device/usbgate_binding.h"
-#include "platform/ui_bridge.h"
-#include "platform/window_messages.h"
 
 namespace keyvane {
 
@@ -99,8 +98,6 @@ struct Transport {
 Transport transport;
 
 std::atomic<bool> stopping{false};
-ThreadGroup trayWorkers;
-OrderedTurns trayTurns;
 
 // An answer the exchange accepts at once: it repeats the command byte and carries no marker.
 bool IsCleanAnswer(const Report& request, const Report& answer) {
@@ -296,8 +293,6 @@ Attempt RunAttempt(const Report& buffer, uint64_t interruptionsAtStart) {
     return TakeAttemptLocked(interruptionsAtStart);
 }
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // The rules of one exchange, from what its first attempt came to: up to three attempts, a new
 // one after a lost or mismatched answer, and after a marked one with a pause first; the result
 // as Exchange gives it.
@@ -444,50 +439,6 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
     }
     run = {};
     return finished;
-}
-
-// The tray icon follows the keyboard's signalled state: 142 while signalled, else the icon of
-// the connection state. Workers run one after another in the order of the events.
-void StartTrayIconWorker(bool signalled) {
-    uint64_t ticket = trayTurns.take();
-    trayWorkers.spawn([ticket, signalled] {
-        if (!trayTurns.wait(ticket, stopping)) return;
-        Ui().setTrayIcon(signalled ? ICON_SIGNALLED : Device().connectionIcon.load());
-        SleepMs(1);
-        trayTurns.done(ticket);
-    });
-}
-
-void ToggleGBank() {
-    int bank;
-    {
-        std::lock_guard lock(Device().statusMutex);
-        Device().keyboardStatus[1] ^= 0x01;
-        bank = Device().keyboardStatus[1] & 1;
-    }
-    WriteKeyboardStatus();
-    Ui().sendMessage(MSG_BANK, CODE_BANK, 0);
-    Ui().showGBank(bank);
-}
-
-void OnConsumerReport(const UsbGateReport* report) {
-    // The event code is the report's first two bytes; a shorter report carries none.
-    if (!report || !report->data || report->length < 2) return;
-    const uint16_t code = static_cast<uint16_t>(report->data[0] | (report->data[1] << 8));
-    switch (code) {
-        case 0x02FF:
-            ToggleGBank();
-            break;
-        case 0x0401:
-            Ui().startTimer(TIMER_LIGHTING_REFRESH, 0);
-            break;
-        case 0x1810:
-        case 0x1811:
-            StartTrayIconWorker(code == 0x1811);
-            break;
-        default:
-            break;
-    }
 }
 
 }  // namespace
@@ -702,6 +653,8 @@ int OnDeviceEvent(const UsbGateEvent* event) {
     return 1;
 }
 
+const std::atomic<bool>& DeviceLinkStopping() { return stopping; }
+
 void StartDeviceLink() {
     stopping = false;
     {
@@ -721,7 +674,7 @@ void StartDeviceLink() {
 }
 
 void WaitForDeviceWorkers() {
-    trayWorkers.joinAll();
+    JoinTrayIconWorkers();
     WaitForConnectionSequences();
 }
 
@@ -735,10 +688,10 @@ void StopDeviceLink() {
         }
     }
     Interrupt();
-    trayTurns.wakeAll();
+    WakeTrayIconWorkers();
     StopConnectionSequences();
-    trayWorkers.joinAll();
-    trayTurns.reset();
+    JoinTrayIconWorkers();
+    ForgetTrayIconTurns();
 }
 
 }  // namespace keyvane
