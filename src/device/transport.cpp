@@ -11,10 +11,7 @@
 
 #include "device/command_set.h"
 #include "device/device_link.h"
-#include "device/device_state.h"
-#include "device/keyboard_events.h"
 #include "device/presence.h"
-#include "device/upload.h"
 #include "device/usbgate_binding.h"
 
 namespace keyvane {
@@ -97,7 +94,6 @@ struct Transport {
 
 Transport transport;
 
-std::atomic<bool> stopping{false};
 
 // An answer the exchange accepts at once: it repeats the command byte and carries no marker.
 bool IsCleanAnswer(const Report& request, const Report& answer) {
@@ -221,7 +217,9 @@ bool AttributeAnswerLocked(const Report& answer) {
     return request == transport.request;
 }
 
-void Interrupt() {
+}  // namespace
+
+void InterruptExchanges() {
     {
         std::lock_guard lock(transport.slotMutex);
         ++transport.interruptions;
@@ -230,6 +228,8 @@ void Interrupt() {
     }
     transport.slotChanged.notify_all();
 }
+
+namespace {
 
 // What one attempt came to.
 struct Attempt {
@@ -313,7 +313,7 @@ int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptions
         }
         std::this_thread::sleep_for(timing.retryPause);
         // A device link stopped during the pause has no answer to wait for.
-        if (stopping) return 0;
+        if (DeviceLinkStopping()) return 0;
         attempt = RunAttempt(buffer, interruptionsAtStart);
     }
 }
@@ -325,7 +325,7 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
     Transport::Series& run = transport.series;
     if (!run.running) return std::nullopt;
     if (!IsCleanAnswer(run.requests[run.current], answer) || transport.interruptions != run.interruptionsAtStart ||
-        stopping) {
+        DeviceLinkStopping()) {
         run.running = false;
         return std::nullopt;
     }
@@ -347,6 +347,8 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
     run.writing = true;
     return run.requests[run.current];
 }
+
+}  // namespace
 
 void StoreAnswer(const uint8_t* data, size_t length) {
     std::optional<Report> next;
@@ -390,6 +392,8 @@ void StoreAnswer(const uint8_t* data, size_t length) {
     }
     transport.slotChanged.notify_all();
 }
+
+namespace {
 
 // Runs the series from first on until it finishes or stops. True when every request from first
 // on was answered cleanly; otherwise index is the request it stopped at and attempt what that
@@ -466,7 +470,7 @@ bool BeginExchange(uint64_t& interruptionsAtStart) {
         std::lock_guard lock(transport.slotMutex);
         interruptionsAtStart = transport.interruptions;
     }
-    return !stopping && DeviceCount() != 0;
+    return !DeviceLinkStopping() && DeviceCount() != 0;
 }
 
 // Waits, holding exchangeMutex, until no owed send could be taken for one of upcoming: until
@@ -475,7 +479,7 @@ bool BeginExchange(uint64_t& interruptionsAtStart) {
 bool SettleOwed(std::span<const Report> upcoming, uint64_t interruptionsAtStart) {
     std::unique_lock lock(transport.slotMutex);
     for (;;) {
-        if (stopping || transport.interruptions != interruptionsAtStart) return false;
+        if (DeviceLinkStopping() || transport.interruptions != interruptionsAtStart) return false;
         ExpireOwedLocked(Clock::now());
         std::optional<Clock::time_point> until;
         for (const Transport::Send& s : transport.owed)
@@ -523,7 +527,7 @@ int FenceBefore(const Report& next, uint64_t interruptionsAtStart) {
     {
         std::unique_lock lock(transport.slotMutex);
         for (;;) {
-            if (stopping || transport.interruptions != interruptionsAtStart) return 0;
+            if (DeviceLinkStopping() || transport.interruptions != interruptionsAtStart) return 0;
             ExpireOwedLocked(Clock::now());
             if (!NeedsFenceLocked(next)) return 1;
             if (const std::optional<Report> request = FenceRequest(next)) {
@@ -585,7 +589,7 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
         }
         // A refused write usually means the keyboard has just gone, which a single exchange
         // would have seen before writing.
-        if (attempt.outcome == Attempt::kNotSent) return stopping || DeviceCount() == 0 ? 0 : -1;
+        if (attempt.outcome == Attempt::kNotSent) return DeviceLinkStopping() || DeviceCount() == 0 ? 0 : -1;
         Attempt final;
         const int result = FinishExchange(requests[index], attempt, interruptionsAtStart, final);
         if (result != 1) return result;
@@ -601,97 +605,11 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
 
 int SendReport(std::span<const uint8_t> request) { return WriteCommandReport(PadReport(request)); }
 
-namespace {
-
-int RegisterRead(const UsbGateDeviceMatch& match, uint32_t code, std::atomic<uint32_t>& unitId) {
-    const UsbGateBinding& gate = Gate();
-    if (!gate.RequestAsyncRead || !gate.DeleteRequestFromUnitId) return 0;
-    gate.DeleteRequestFromUnitId(unitId.load());
-    UsbGateRequestTag tag = UsbGateComputeTag(&match, &OnDeviceEvent, code, nullptr, 0);
-    uint32_t id = 0;
-    int result = gate.RequestAsyncRead(&match, &OnDeviceEvent, code, tag, &id);
-    unitId = id;
-    return result;
-}
-
-}  // namespace
-
-int RegisterConsumerRead() { return RegisterRead(ConsumerMatch(), USBGATE_CODE_CONS, Device().consId); }
-
-int RegisterCommandRead() { return RegisterRead(CommandMatch(), USBGATE_CODE_CTRL, Device().ctrlReadId); }
-
-int WriteKeyboardStatus() {
-    const UsbGateBinding& gate = Gate();
-    if (!gate.RequestStatusWrite || !gate.DeleteRequestFromUnitId) return 0;
-    std::array<uint8_t, 2> status;
-    {
-        std::lock_guard lock(Device().statusMutex);
-        status = Device().keyboardStatus;
-    }
-    gate.DeleteRequestFromUnitId(Device().statusId.load());
-    UsbGateDeviceMatch match = StatusMatch();
-    UsbGateRequestTag tag = UsbGateComputeTag(&match, &OnDeviceEvent, USBGATE_CODE_STATUS, status.data(), 2);
-    uint32_t id = 0;
-    int result = gate.RequestStatusWrite(&match, &OnDeviceEvent, USBGATE_CODE_STATUS, status.data(), 2, tag, &id);
-    Device().statusId = id;
-    return result;
-}
-
-int OnDeviceEvent(const UsbGateEvent* event) {
-    if (!event || !event->registration || stopping) return 1;
-    const uint32_t code = event->registration->code;
-    if (event->kind == USBGATE_EVENT_DEVICES_CHANGED && code == USBGATE_CODE_CTRL) {
-        const int count = static_cast<int>(event->value);
-        // A waiting exchange will get no answer from a keyboard that is gone.
-        if (count == 0) Interrupt();
-        StartConnectionSequence(count);
-    } else if (event->kind == USBGATE_EVENT_REPORT && code == USBGATE_CODE_CTRL) {
-        StoreAnswer(event->data, event->value);
-    } else if (event->kind == USBGATE_EVENT_REPORT && code == USBGATE_CODE_CONS) {
-        OnConsumerReport(event->report);
-    }
-    return 1;
-}
-
-const std::atomic<bool>& DeviceLinkStopping() { return stopping; }
-
-void StartDeviceLink() {
-    stopping = false;
-    {
-        std::lock_guard lock(Device().statusMutex);
-        Device().keyboardStatus = {0x05, 0x02};
-    }
-    Device().statusId = 0;
-    InstallUpload();
-    RegisterConsumerRead();
-    {
-        std::lock_guard lock(transport.slotMutex);
-        transport.pending = false;
-        transport.answered = false;
-        ForgetOwedLocked();
-    }
-    RegisterCommandRead();
-}
-
-void WaitForDeviceWorkers() {
-    JoinTrayIconWorkers();
-    WaitForConnectionSequences();
-}
-
-void StopDeviceLink() {
-    stopping = true;
-    const UsbGateBinding& gate = Gate();
-    if (gate.DeleteRequestFromUnitId) {
-        for (std::atomic<uint32_t>* id : {&Device().consId, &Device().ctrlReadId, &Device().statusId}) {
-            gate.DeleteRequestFromUnitId(id->load());
-            *id = 0;
-        }
-    }
-    Interrupt();
-    WakeTrayIconWorkers();
-    StopConnectionSequences();
-    JoinTrayIconWorkers();
-    ForgetTrayIconTurns();
+void ResetExchanges() {
+    std::lock_guard lock(transport.slotMutex);
+    transport.pending = false;
+    transport.answered = false;
+    ForgetOwedLocked();
 }
 
 }  // namespace keyvane
