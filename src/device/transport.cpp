@@ -4,19 +4,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include "device/command_set.h"
-#include "device/device_state.h"
+#include "device/device_link.h"
+#include "device/owed_answers.h"
 #include "device/presence.h"
-#include "device/thread_group.h"
-#include "device/upload.h"
 #include "device/usbgate_binding.h"
-#include "platform/ui_bridge.h"
-#include "platform/window_messages.h"
 
 namespace keyvane {
 
@@ -48,31 +43,8 @@ struct Transport {
     uint64_t request = 0;
     uint64_t nextRequest = 0;
 
-    // Sends whose answers have not arrived, oldest first. The keyboard answers in order, so an
-    // answer belongs to the oldest owed send it can belong to; sends before that one lost their
-    // answers. A resend leaves the first send's answer owed: taking it for the next request
-    // would shift every later answer by one.
-    struct Send {
-        std::array<uint8_t, 4> key;  // command, length, address of the request
-        Clock::time_point at;
-        uint64_t request;
-        uint64_t id;
-    };
-    std::deque<Send> owed;
-    uint64_t nextSend = 0;
-    // The keyboard promises only the command byte in its answers. Once one of its answers has
-    // repeated a request's length and non-zero address, the keyboard is known to echo them, and
-    // they tell apart answers to requests with the same command.
-    bool echoesKey = false;
-    // The send whose answer was taken last, and whether that answer repeated its length and
-    // non-zero address. Until an answer to a later send arrives, a second copy of that answer
-    // may still come (a keyboard, hub or driver that delivers one answer twice), and it carries
-    // what the first copy carried.
-    struct Answered {
-        std::array<uint8_t, 4> key;
-        bool echoed;
-    };
-    std::optional<Answered> lastAnswered;
+    // The sends whose answers are still owed, and the last answer taken.
+    OwedAnswers owed{TransportTiming{}.owedHorizon};
     // Counts removals of the keyboard and stops of the device link; a waiting exchange gives
     // up when it changes.
     uint64_t interruptions = 0;
@@ -98,9 +70,6 @@ struct Transport {
 
 Transport transport;
 
-std::atomic<bool> stopping{false};
-ThreadGroup trayWorkers;
-OrderedTurns trayTurns;
 
 // An answer the exchange accepts at once: it repeats the command byte and carries no marker.
 bool IsCleanAnswer(const Report& request, const Report& answer) {
@@ -132,107 +101,34 @@ void DisarmSlot() {
 
 TransportTiming timing;
 
-std::array<uint8_t, 4> KeyOf(const Report& report) { return {report[3], report[4], report[5], report[6]}; }
-
-// Whether an answer may be the answer to a send with key. Length and address are compared only
-// once the keyboard is known to echo them. From then on an answer without them (zero) fits only
-// as a busy or refusal marker, which hands over no data: a data answer that could belong to any
-// send of its command is not taken.
-bool AnswerFits(const std::array<uint8_t, 4>& key, const Report& answer) {
-    if (answer[3] != key[0]) return false;
-    if (!transport.echoesKey) return true;
-    if (answer[4] == 0 && answer[5] == 0 && answer[6] == 0)
-        return answer[7] == kStatusBusy || answer[7] == kStatusRefused || (key[1] == 0 && key[2] == 0 && key[3] == 0);
-    return answer[4] == key[1] && answer[5] == key[2] && answer[6] == key[3];
-}
-
-// Whether an answer to an owed send could not be told from the answer to request.
-bool Indistinguishable(const std::array<uint8_t, 4>& key, const Report& request) {
-    if (key[0] != request[3]) return false;
-    return !transport.echoesKey || (key[1] == request[4] && key[2] == request[5] && key[3] == request[6]);
-}
-
-void ForgetOwedLocked() {
-    transport.owed.clear();
-    transport.echoesKey = false;
-    transport.lastAnswered.reset();
-}
-
-// Whether an answer still to come could pass for the answer to next: a second copy of the last
-// answer taken, or the answer to an owed send of next's command (an answer that repeats only the
-// command byte fits any request of its command). Session commands are left out: their answers
-// carry nothing but the command byte and status.
-bool NeedsFenceLocked(const Report& next) {
-    if (next[3] == CmdOpenSession || next[3] == CmdCloseSession) return false;
-    if (std::any_of(transport.owed.begin(), transport.owed.end(),
-                    [&](const Transport::Send& s) { return s.key[0] == next[3]; }))
-        return true;
-    const auto& last = transport.lastAnswered;
-    if (!last || last->key[0] != next[3]) return false;
-    const bool sameKey = last->key[1] == next[4] && last->key[2] == next[5] && last->key[3] == next[6];
-    return !(transport.echoesKey && last->echoed && !sameKey);
-}
-
-void ExpireOwedLocked(Clock::time_point now) {
-    while (!transport.owed.empty() && now - transport.owed.front().at >= timing.owedHorizon) transport.owed.pop_front();
-}
-
 // Records a send of the request the slot waits for, before its write: the answer may arrive
 // before the write returns. Returns the send's id.
-uint64_t OweAnswerLocked(const Report& buffer) {
-    const uint64_t id = ++transport.nextSend;
-    transport.owed.push_back({KeyOf(buffer), Clock::now(), transport.request, id});
-    return id;
-}
-
-// A write the library refused: no answer is owed for it.
-void ForgetSendLocked(uint64_t id) {
-    std::erase_if(transport.owed, [id](const Transport::Send& s) { return s.id == id; });
-}
+uint64_t OweAnswerLocked(const Report& buffer) { return transport.owed.owe(buffer, transport.request, Clock::now()); }
 
 void ForgetSend(uint64_t id) {
     std::lock_guard lock(transport.slotMutex);
-    ForgetSendLocked(id);
+    transport.owed.forget(id);
 }
 
-// Settles which send an arriving answer belongs to and removes it, with the sends before it,
-// from the owed ones. True when it belongs to the request the slot waits for. An answer that
-// fits no owed send but names the command of one is a late or repeated answer to a request no
-// longer owed, and is dropped; one that names no owed command is a damaged answer, which the
-// request of the oldest send sees as a mismatch.
+// Settles which send an arriving answer belongs to. True when it belongs to the request the slot
+// waits for.
 bool AttributeAnswerLocked(const Report& answer) {
-    auto& owed = transport.owed;
-    ExpireOwedLocked(Clock::now());
-    auto it = std::find_if(owed.begin(), owed.end(), [&](const Transport::Send& s) { return AnswerFits(s.key, answer); });
-    uint64_t request;
-    if (it != owed.end()) {
-        request = it->request;
-        const bool repeatsKey = it->key[1] == answer[4] && it->key[2] == answer[5] && it->key[3] == answer[6];
-        if (repeatsKey && (answer[5] | answer[6])) transport.echoesKey = true;
-        transport.lastAnswered = Transport::Answered{it->key, repeatsKey && (answer[4] | answer[5] | answer[6])};
-        owed.erase(owed.begin(), it + 1);
-    } else if (owed.empty() ||
-               std::any_of(owed.begin(), owed.end(), [&](const Transport::Send& s) { return s.key[0] == answer[3]; }) ||
-               (transport.lastAnswered && transport.lastAnswered->key[0] == answer[3])) {
-        // A late answer, or a second copy of the last one taken.
-        return false;
-    } else {
-        // Which send it answered cannot be known, so every send stays owed: one whose answer is
-        // merely late must not drop out of view, or its answer would be taken for a later one.
-        request = owed.front().request;
-    }
-    return request == transport.request;
+    return transport.owed.attribute(answer, Clock::now()) == transport.request;
 }
 
-void Interrupt() {
+}  // namespace
+
+void InterruptExchanges() {
     {
         std::lock_guard lock(transport.slotMutex);
         ++transport.interruptions;
         // A keyboard that went away owes nothing; the next one may answer differently.
-        ForgetOwedLocked();
+        transport.owed.forgetAll();
     }
     transport.slotChanged.notify_all();
 }
+
+namespace {
 
 // What one attempt came to.
 struct Attempt {
@@ -296,8 +192,6 @@ Attempt RunAttempt(const Report& buffer, uint64_t interruptionsAtStart) {
     return TakeAttemptLocked(interruptionsAtStart);
 }
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // The rules of one exchange, from what its first attempt came to: up to three attempts, a new
 // one after a lost or mismatched answer, and after a marked one with a pause first; the result
 // as Exchange gives it.
@@ -318,7 +212,7 @@ int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptions
         }
         std::this_thread::sleep_for(timing.retryPause);
         // A device link stopped during the pause has no answer to wait for.
-        if (stopping) return 0;
+        if (DeviceLinkStopping()) return 0;
         attempt = RunAttempt(buffer, interruptionsAtStart);
     }
 }
@@ -330,7 +224,7 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
     Transport::Series& run = transport.series;
     if (!run.running) return std::nullopt;
     if (!IsCleanAnswer(run.requests[run.current], answer) || transport.interruptions != run.interruptionsAtStart ||
-        stopping) {
+        DeviceLinkStopping()) {
         run.running = false;
         return std::nullopt;
     }
@@ -341,7 +235,7 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
         transport.pending = false;
         return std::nullopt;
     }
-    if (NeedsFenceLocked(run.requests[run.current])) {
+    if (transport.owed.needsFence(run.requests[run.current])) {
         run.running = false;
         run.fenceNeeded = true;
         transport.pending = false;
@@ -352,6 +246,8 @@ std::optional<Report> ContinueSeriesLocked(const Report& answer) {
     run.writing = true;
     return run.requests[run.current];
 }
+
+}  // namespace
 
 void StoreAnswer(const uint8_t* data, size_t length) {
     std::optional<Report> next;
@@ -383,7 +279,7 @@ void StoreAnswer(const uint8_t* data, size_t length) {
         std::lock_guard lock(transport.slotMutex);
         transport.series.writing = false;
         if (refused) {
-            ForgetSendLocked(send);
+            transport.owed.forget(send);
             transport.series.running = false;
             transport.series.writeRefused = true;
             transport.pending = false;
@@ -395,6 +291,8 @@ void StoreAnswer(const uint8_t* data, size_t length) {
     }
     transport.slotChanged.notify_all();
 }
+
+namespace {
 
 // Runs the series from first on until it finishes or stops. True when every request from first
 // on was answered cleanly; otherwise index is the request it stopped at and attempt what that
@@ -420,7 +318,7 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
     if (sent) {
         transport.sentAt = Clock::now();
     } else {
-        ForgetSendLocked(send);
+        transport.owed.forget(send);
         run.running = false;
         run.writeRefused = true;
     }
@@ -446,57 +344,17 @@ bool RunSeries(std::span<const Report> requests, std::span<Report> answers, size
     return finished;
 }
 
-// The tray icon follows the keyboard's signalled state: 142 while signalled, else the icon of
-// the connection state. Workers run one after another in the order of the events.
-void StartTrayIconWorker(bool signalled) {
-    uint64_t ticket = trayTurns.take();
-    trayWorkers.spawn([ticket, signalled] {
-        if (!trayTurns.wait(ticket, stopping)) return;
-        Ui().setTrayIcon(signalled ? ICON_SIGNALLED : Device().connectionIcon.load());
-        SleepMs(1);
-        trayTurns.done(ticket);
-    });
-}
-
-void ToggleGBank() {
-    int bank;
-    {
-        std::lock_guard lock(Device().statusMutex);
-        Device().keyboardStatus[1] ^= 0x01;
-        bank = Device().keyboardStatus[1] & 1;
-    }
-    WriteKeyboardStatus();
-    Ui().sendMessage(MSG_BANK, CODE_BANK, 0);
-    Ui().showGBank(bank);
-}
-
-void OnConsumerReport(const UsbGateReport* report) {
-    // The event code is the report's first two bytes; a shorter report carries none.
-    if (!report || !report->data || report->length < 2) return;
-    const uint16_t code = static_cast<uint16_t>(report->data[0] | (report->data[1] << 8));
-    switch (code) {
-        case 0x02FF:
-            ToggleGBank();
-            break;
-        case 0x0401:
-            Ui().startTimer(TIMER_LIGHTING_REFRESH, 0);
-            break;
-        case 0x1810:
-        case 0x1811:
-            StartTrayIconWorker(code == 0x1811);
-            break;
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
 UsbGateDeviceMatch CommandMatch() { return MakeMatch(USBGATE_CTRL_USAGE_PAGE, USBGATE_CTRL_USAGE); }
 UsbGateDeviceMatch ConsumerMatch() { return MakeMatch(USBGATE_CONS_USAGE_PAGE, USBGATE_CONS_USAGE); }
 UsbGateDeviceMatch StatusMatch() { return MakeMatch(USBGATE_STAT_USAGE_PAGE, USBGATE_STAT_USAGE); }
 
-void SetTransportTiming(const TransportTiming& value) { timing = value; }
+void SetTransportTiming(const TransportTiming& value) {
+    timing = value;
+    std::lock_guard lock(transport.slotMutex);
+    transport.owed.setHorizon(value.owedHorizon);
+}
 
 Report PadReport(std::span<const uint8_t> request) {
     Report buffer{};
@@ -515,7 +373,7 @@ bool BeginExchange(uint64_t& interruptionsAtStart) {
         std::lock_guard lock(transport.slotMutex);
         interruptionsAtStart = transport.interruptions;
     }
-    return !stopping && DeviceCount() != 0;
+    return !DeviceLinkStopping() && DeviceCount() != 0;
 }
 
 // Waits, holding exchangeMutex, until no owed send could be taken for one of upcoming: until
@@ -524,15 +382,9 @@ bool BeginExchange(uint64_t& interruptionsAtStart) {
 bool SettleOwed(std::span<const Report> upcoming, uint64_t interruptionsAtStart) {
     std::unique_lock lock(transport.slotMutex);
     for (;;) {
-        if (stopping || transport.interruptions != interruptionsAtStart) return false;
-        ExpireOwedLocked(Clock::now());
-        std::optional<Clock::time_point> until;
-        for (const Transport::Send& s : transport.owed)
-            for (const Report& r : upcoming)
-                if (Indistinguishable(s.key, r)) {
-                    until = s.at + timing.owedHorizon;
-                    break;
-                }
+        if (DeviceLinkStopping() || transport.interruptions != interruptionsAtStart) return false;
+        transport.owed.expire(Clock::now());
+        const std::optional<Clock::time_point> until = transport.owed.settledAt(upcoming);
         if (!until) return true;
         transport.slotChanged.wait_until(lock, *until);
     }
@@ -544,25 +396,6 @@ void BeginRequest() {
     transport.request = ++transport.nextRequest;
 }
 
-// A read the keyboard answers at once and that changes nothing, with a command that neither
-// next, the last answer nor an owed send has; nothing when every such read has a send owed.
-// Called with slotMutex held.
-std::optional<Report> FenceRequest(const Report& next) {
-    const auto taken = [&](uint8_t command) {
-        return command == next[3] || (transport.lastAnswered && transport.lastAnswered->key[0] == command) ||
-               std::any_of(transport.owed.begin(), transport.owed.end(),
-                           [&](const Transport::Send& s) { return s.key[0] == command; });
-    };
-    for (uint8_t command : {CmdReadDeviceInfo, CmdReadParameters, CmdReadKeyActions, CmdReadMacroMemory,
-                            CmdReadKeyColours, CmdReadDefaultKeyActions}) {
-        if (taken(command)) continue;
-        const DevicePacket packet =
-            MakeRequest(command, command == CmdReadDeviceInfo ? sizeof(DeviceInfoBlock) : 1, 0);
-        return PadReport({reinterpret_cast<const uint8_t*>(&packet), sizeof packet});
-    }
-    return std::nullopt;
-}
-
 // Called holding exchangeMutex before next goes out. When a second copy of the last answer could
 // pass for next's answer, a fence goes first: a request of another command. The keyboard answers
 // in order, so once the fence is answered every copy of earlier answers has arrived, and one that
@@ -572,15 +405,15 @@ int FenceBefore(const Report& next, uint64_t interruptionsAtStart) {
     {
         std::unique_lock lock(transport.slotMutex);
         for (;;) {
-            if (stopping || transport.interruptions != interruptionsAtStart) return 0;
-            ExpireOwedLocked(Clock::now());
-            if (!NeedsFenceLocked(next)) return 1;
-            if (const std::optional<Report> request = FenceRequest(next)) {
+            if (DeviceLinkStopping() || transport.interruptions != interruptionsAtStart) return 0;
+            transport.owed.expire(Clock::now());
+            if (!transport.owed.needsFence(next)) return 1;
+            if (const std::optional<Report> request = transport.owed.fenceFor(next)) {
                 fence = *request;
                 break;
             }
             // Every read has a send owed: wait until the oldest one's answer counts as lost.
-            transport.slotChanged.wait_until(lock, transport.owed.front().at + timing.owedHorizon);
+            transport.slotChanged.wait_until(lock, transport.owed.oldestLostAt());
         }
     }
     BeginRequest();
@@ -634,7 +467,7 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
         }
         // A refused write usually means the keyboard has just gone, which a single exchange
         // would have seen before writing.
-        if (attempt.outcome == Attempt::kNotSent) return stopping || DeviceCount() == 0 ? 0 : -1;
+        if (attempt.outcome == Attempt::kNotSent) return DeviceLinkStopping() || DeviceCount() == 0 ? 0 : -1;
         Attempt final;
         const int result = FinishExchange(requests[index], attempt, interruptionsAtStart, final);
         if (result != 1) return result;
@@ -650,95 +483,11 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
 
 int SendReport(std::span<const uint8_t> request) { return WriteCommandReport(PadReport(request)); }
 
-namespace {
-
-int RegisterRead(const UsbGateDeviceMatch& match, uint32_t code, std::atomic<uint32_t>& unitId) {
-    const UsbGateBinding& gate = Gate();
-    if (!gate.RequestAsyncRead || !gate.DeleteRequestFromUnitId) return 0;
-    gate.DeleteRequestFromUnitId(unitId.load());
-    UsbGateRequestTag tag = UsbGateComputeTag(&match, &OnDeviceEvent, code, nullptr, 0);
-    uint32_t id = 0;
-    int result = gate.RequestAsyncRead(&match, &OnDeviceEvent, code, tag, &id);
-    unitId = id;
-    return result;
-}
-
-}  // namespace
-
-int RegisterConsumerRead() { return RegisterRead(ConsumerMatch(), USBGATE_CODE_CONS, Device().consId); }
-
-int RegisterCommandRead() { return RegisterRead(CommandMatch(), USBGATE_CODE_CTRL, Device().ctrlReadId); }
-
-int WriteKeyboardStatus() {
-    const UsbGateBinding& gate = Gate();
-    if (!gate.RequestStatusWrite || !gate.DeleteRequestFromUnitId) return 0;
-    std::array<uint8_t, 2> status;
-    {
-        std::lock_guard lock(Device().statusMutex);
-        status = Device().keyboardStatus;
-    }
-    gate.DeleteRequestFromUnitId(Device().statusId.load());
-    UsbGateDeviceMatch match = StatusMatch();
-    UsbGateRequestTag tag = UsbGateComputeTag(&match, &OnDeviceEvent, USBGATE_CODE_STATUS, status.data(), 2);
-    uint32_t id = 0;
-    int result = gate.RequestStatusWrite(&match, &OnDeviceEvent, USBGATE_CODE_STATUS, status.data(), 2, tag, &id);
-    Device().statusId = id;
-    return result;
-}
-
-int OnDeviceEvent(const UsbGateEvent* event) {
-    if (!event || !event->registration || stopping) return 1;
-    const uint32_t code = event->registration->code;
-    if (event->kind == USBGATE_EVENT_DEVICES_CHANGED && code == USBGATE_CODE_CTRL) {
-        const int count = static_cast<int>(event->value);
-        // A waiting exchange will get no answer from a keyboard that is gone.
-        if (count == 0) Interrupt();
-        StartConnectionSequence(count);
-    } else if (event->kind == USBGATE_EVENT_REPORT && code == USBGATE_CODE_CTRL) {
-        StoreAnswer(event->data, event->value);
-    } else if (event->kind == USBGATE_EVENT_REPORT && code == USBGATE_CODE_CONS) {
-        OnConsumerReport(event->report);
-    }
-    return 1;
-}
-
-void StartDeviceLink() {
-    stopping = false;
-    {
-        std::lock_guard lock(Device().statusMutex);
-        Device().keyboardStatus = {0x05, 0x02};
-    }
-    Device().statusId = 0;
-    InstallUpload();
-    RegisterConsumerRead();
-    {
-        std::lock_guard lock(transport.slotMutex);
-        transport.pending = false;
-        transport.answered = false;
-        ForgetOwedLocked();
-    }
-    RegisterCommandRead();
-}
-
-void WaitForDeviceWorkers() {
-    trayWorkers.joinAll();
-    WaitForConnectionSequences();
-}
-
-void StopDeviceLink() {
-    stopping = true;
-    const UsbGateBinding& gate = Gate();
-    if (gate.DeleteRequestFromUnitId) {
-        for (std::atomic<uint32_t>* id : {&Device().consId, &Device().ctrlReadId, &Device().statusId}) {
-            gate.DeleteRequestFromUnitId(id->load());
-            *id = 0;
-        }
-    }
-    Interrupt();
-    trayTurns.wakeAll();
-    StopConnectionSequences();
-    trayWorkers.joinAll();
-    trayTurns.reset();
+void ResetExchanges() {
+    std::lock_guard lock(transport.slotMutex);
+    transport.pending = false;
+    transport.answered = false;
+    transport.owed.forgetAll();
 }
 
 }  // namespace keyvane
