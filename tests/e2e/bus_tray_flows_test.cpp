@@ -108,6 +108,38 @@ TEST_F(BusTrayFlows, TheFirstMenuLayoutHoldsEveryTextAndTheProfileItemsKeepTheir
     }
 }
 
+// A language chosen in the panel's menu renames every item at once, the profile items too.
+TEST_F(BusTrayFlows, ALanguageChosenInTheMenuRenamesEveryItemAtOnce) {
+    const QString icon = startInTray();
+    ASSERT_FALSE(icon.isEmpty());
+    auto labels = [&] {
+        std::vector<const DBusMenuNode*> items;
+        const DBusMenuNode menu = host->layout(icon, true);
+        Flatten(menu, items);
+        QStringList out;
+        for (const DBusMenuNode* item : items) out << Plain(item->label());
+        return std::pair{out, menu};
+    };
+    const auto [english, menu] = labels();
+    std::vector<const DBusMenuNode*> items;
+    Flatten(menu, items);
+    const QString polski = Plain(QString::fromStdString(languageText("LANGUAGE_NAME_0415")));
+    const auto entry = std::find_if(items.begin(), items.end(), [&](const DBusMenuNode* n) { return Plain(n->label()) == polski; });
+    ASSERT_NE(entry, items.end()) << english.join(" | ").toStdString();
+    ASSERT_TRUE(host->click(icon, (*entry)->id)) << host->error().toStdString();
+    ASSERT_TRUE(waitForLog("language 1045")) << log();
+
+    const QStringList polish = labels().first;
+    for (const char* key : {"MENU_11", "MENU_33", "TRAY_LANGUAGE", "PROFILE_1", "PROFILE_2", "PROFILE_3"}) {
+        const QString now = Plain(QString::fromStdString(languageText(key, true)));
+        const QString before = Plain(QString::fromStdString(languageText(key)));
+        EXPECT_TRUE(polish.contains(now)) << key << ": " << polish.join(" | ").toStdString();
+        if (now != before) {
+            EXPECT_FALSE(polish.contains(before)) << key << " is still in English";
+        }
+    }
+}
+
 TEST_F(BusTrayFlows, APanelStartedAfterTheProgramGetsTheIcon) {
     startKeyvane();
     ASSERT_TRUE(waitForLog("initialised")) << log();

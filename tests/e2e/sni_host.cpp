@@ -96,15 +96,28 @@ bool SniHost::activate(const QString& item) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+QString SniHost::menuPath(const QString& item) {
+    QDBusInterface icon(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", bus_);
+    const QString path = qvariant_cast<QDBusObjectPath>(icon.property("Menu")).path();
+    if (path.isEmpty()) error_ = "the icon names no menu";
+    return path;
+}
+
+bool SniHost::click(const QString& item, int id) {
+    const QString path = menuPath(item);
+    if (path.isEmpty()) return false;
+    QDBusInterface menu(item, path, "com.canonical.dbusmenu", bus_);
+    const QDBusMessage reply =
+        menu.call("Event", id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u);
+    error_ = reply.errorMessage();
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 DBusMenuNode SniHost::layout(const QString& item, bool aboutToShow) {
     DBusMenuNode failed;
     failed.id = -1;
-    QDBusInterface icon(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", bus_);
-    const QString path = qvariant_cast<QDBusObjectPath>(icon.property("Menu")).path();
-    if (path.isEmpty()) {
-        error_ = "the icon names no menu";
-        return failed;
-    }
+    const QString path = menuPath(item);
+    if (path.isEmpty()) return failed;
     QDBusInterface menu(item, path, "com.canonical.dbusmenu", bus_);
     if (aboutToShow) menu.call("AboutToShow", 0);
     const QDBusMessage reply = menu.call("GetLayout", 0, -1, QStringList());

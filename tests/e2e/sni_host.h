@@ -65,9 +65,14 @@ public:
     // The icon's menu as GetLayout gives it (the root with its items); nullopt-like empty root
     // (id -1) when the call fails. aboutToShow first tells the menu that it is about to be shown.
     DBusMenuNode layout(const QString& item, bool aboutToShow = false);
+    // Clicks menu item id of the icon's menu, as a panel does: com.canonical.dbusmenu.Event
+    // (id, "clicked").
+    bool click(const QString& item, int id);
     QString error() const { return error_; }
 
 private:
+    QString menuPath(const QString& item);
+
     QString name_;
     QDBusConnection bus_;
     QThread thread_;
