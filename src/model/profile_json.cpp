@@ -175,23 +175,51 @@ const Json* Member(const Json& object, const char* name, const std::string& path
     return &*it;
 }
 
+// The header's fields as the document names them. A fixed field must hold the format's value;
+// a worked-out one (lengths, counts, the checksum) is written for the reader and made anew on
+// import; a taken one is read as the document gives it, up to its largest value.
+enum class FieldUse { Fixed, WorkedOut, Taken };
+struct HeaderField {
+    const char* name;
+    FieldUse use;
+    uint64_t value;  // Fixed: the format's value; Taken: the largest value
+    uint64_t (*get)(const ImageHeader&);
+    void (*set)(ImageHeader&, uint64_t);
+};
+#define KEYVANE_HEADER_FIELD(member, use, value)                                             \
+    HeaderField {                                                                            \
+        #member, use, value, [](const ImageHeader& h) -> uint64_t { return h.member; },      \
+            [](ImageHeader& h, uint64_t v) { h.member = static_cast<decltype(h.member)>(v); } \
+    }
+constexpr HeaderField kHeaderFields[] = {
+    KEYVANE_HEADER_FIELD(magic, FieldUse::Fixed, kImageMagic),
+    KEYVANE_HEADER_FIELD(headerLength, FieldUse::Fixed, kImageHeaderLength),
+    KEYVANE_HEADER_FIELD(version, FieldUse::Fixed, kImageVersion),
+    KEYVANE_HEADER_FIELD(subVersion, FieldUse::Fixed, kImageSubVersion),
+    KEYVANE_HEADER_FIELD(fileSize, FieldUse::WorkedOut, 0),
+    KEYVANE_HEADER_FIELD(entryCount, FieldUse::Fixed, kEntryCount),
+    KEYVANE_HEADER_FIELD(macroCount, FieldUse::WorkedOut, 0),
+    KEYVANE_HEADER_FIELD(stringBytes, FieldUse::WorkedOut, 0),
+    KEYVANE_HEADER_FIELD(reserved1, FieldUse::Taken, 0xFFFFFFFF),
+    KEYVANE_HEADER_FIELD(reserved2, FieldUse::Taken, 0xFFFFFFFF),
+    KEYVANE_HEADER_FIELD(reserved3, FieldUse::Taken, 0xFFFF),
+    KEYVANE_HEADER_FIELD(flag, FieldUse::Taken, 1),
+    KEYVANE_HEADER_FIELD(checksum, FieldUse::WorkedOut, 0),
+};
+#undef KEYVANE_HEADER_FIELD
+
 void ReadHeader(const Json& doc, ImageHeader& h, DocError& err) {
     const Json* header = Member(doc, "header", "$", Json::value_t::object, err);
     if (!header) return;
     const std::string path = "$.header";
-    struct Fixed {
-        const char* name;
-        uint64_t value;
-    };
-    for (const Fixed& f : {Fixed{"magic", kImageMagic}, Fixed{"headerLength", kImageHeaderLength},
-                           Fixed{"version", kImageVersion}, Fixed{"subVersion", kImageSubVersion},
-                           Fixed{"entryCount", kEntryCount}})
-        if (const auto v = Unsigned(*header, f.name, path, 0xFFFF, err, f.value); v && *v != f.value)
-            err.set(path + "." + f.name, "must be " + std::to_string(f.value));
-    h.reserved1 = static_cast<uint32_t>(Unsigned(*header, "reserved1", path, 0xFFFFFFFF, err, 0).value_or(0));
-    h.reserved2 = static_cast<uint32_t>(Unsigned(*header, "reserved2", path, 0xFFFFFFFF, err, 0).value_or(0));
-    h.reserved3 = static_cast<uint16_t>(Unsigned(*header, "reserved3", path, 0xFFFF, err, 0).value_or(0));
-    h.flag = static_cast<uint8_t>(Unsigned(*header, "flag", path, 1, err, 0).value_or(0));
+    for (const HeaderField& f : kHeaderFields) {
+        if (f.use == FieldUse::Fixed) {
+            if (const auto v = Unsigned(*header, f.name, path, 0xFFFF, err, f.value); v && *v != f.value)
+                err.set(path + "." + f.name, "must be " + std::to_string(f.value));
+        } else if (f.use == FieldUse::Taken) {
+            f.set(h, Unsigned(*header, f.name, path, f.value, err, 0).value_or(0));
+        }
+    }
     if (const Json* block = Member(*header, "deviceBlock", path, Json::value_t::array, err)) {
         if (block->size() != 8) err.set(path + ".deviceBlock", "expected 8 numbers");
         for (size_t i = 0; i < std::min<size_t>(8, block->size()); ++i) {
@@ -345,19 +373,7 @@ std::string ProfileFileToJson(std::string_view fileBytes) {
     const bool canonical = StringsAreCanonical(image, parts.area, *pool);
 
     Json header;
-    header["magic"] = h.magic;
-    header["headerLength"] = h.headerLength;
-    header["version"] = h.version;
-    header["subVersion"] = h.subVersion;
-    header["fileSize"] = h.fileSize;
-    header["entryCount"] = h.entryCount;
-    header["macroCount"] = h.macroCount;
-    header["stringBytes"] = h.stringBytes;
-    header["reserved1"] = h.reserved1;
-    header["reserved2"] = h.reserved2;
-    header["reserved3"] = h.reserved3;
-    header["flag"] = h.flag;
-    header["checksum"] = h.checksum;
+    for (const HeaderField& f : kHeaderFields) header[f.name] = f.get(h);
     header["deviceBlock"] = Json(std::vector<uint32_t>(std::begin(h.deviceBlock), std::end(h.deviceBlock)));
 
     std::string out = "{\n  \"format\": " + Json(kFormat).dump() + ",\n  \"formatVersion\": " +
