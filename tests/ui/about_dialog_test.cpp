@@ -44,8 +44,10 @@ TEST_F(MainWindowTest, AboutIsOneSkinnedDialogInTheLanguageInForce) {
     EXPECT_EQ(TextOf(about->Control(CAboutDlg::kCopyright)),
               "Wersja " + std::string(ProgramVersion()) + "\n" + LangText("GUANYU_BANQUAN", 1))
         << "the version the programs print, above the copyright";
-    EXPECT_EQ(about->link()->url().toStdString(),
-              ReadSkinLink(CIniFile(ProgramFolder() / kMainLayout), SkinLink::Home));
+    // The shipped skin names no home page: About shows no address that leads nowhere.
+    const std::string homePage = ReadSkinLink(CIniFile(ProgramFolder() / kMainLayout), SkinLink::Home);
+    EXPECT_EQ(about->link()->url().toStdString(), homePage);
+    EXPECT_EQ(about->link()->isVisible(), !homePage.empty());
 
     // The language message reaches the open dialog.
     dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
