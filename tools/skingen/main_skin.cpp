@@ -244,16 +244,17 @@ SkinScene BuildScene() {
     AddPlaced(s, QStringLiteral("CONTROL_JDTStatic"), QRect(822, t + 164, 232, 8),
               QStringLiteral("busy indicator (1177): jdt1.bmp-jdt10.bmp"));
 
-    // Footer: links and the version field.
-    AddButton(s, QStringLiteral("VORLIK_LINK"), QRect(30, kFooterTop + 2, 30, 28),
-              IconFace(QStringLiteral("globe")), QStringLiteral("links 1121, 1209, 1210"));
-    AddButton(s, QStringLiteral("FACEBOOK_LINK"), QRect(66, kFooterTop + 2, 30, 28),
-              IconFace(QStringLiteral("people")));
-    AddButton(s, QStringLiteral("TWITTER_LINK"), QRect(102, kFooterTop + 2, 30, 28),
-              IconFace(QStringLiteral("chat")));
+    // Footer: the links' places and the version field. This skin names no web pages, so its
+    // links are not shown and nothing is drawn in their places; a skin that names addresses
+    // draws its own icons there.
+    const auto nothing = [](QPainter&, const QRect&, Look) {};
+    AddButton(s, QStringLiteral("VORLIK_LINK"), QRect(30, kFooterTop + 2, 30, 28), nothing,
+              QStringLiteral("links 1121, 1209, 1210"));
+    AddButton(s, QStringLiteral("FACEBOOK_LINK"), QRect(66, kFooterTop + 2, 30, 28), nothing);
+    AddButton(s, QStringLiteral("TWITTER_LINK"), QRect(102, kFooterTop + 2, 30, 28), nothing);
     // The version field's place; nothing is drawn there, so no empty box looks like a field.
-    AddButton(s, QStringLiteral("VORLIK_VER"), QRect(W - 260, kFooterTop + 4, 230, 24),
-              [](QPainter&, const QRect&, Look) {}, QStringLiteral("version field (1134)"));
+    AddButton(s, QStringLiteral("VORLIK_VER"), QRect(W - 260, kFooterTop + 4, 230, 24), nothing,
+              QStringLiteral("version field (1134)"));
     return s;
 }
 

@@ -330,17 +330,6 @@ void PaintSymbol(QPainter& p, const QRect& r, const QString& s, const QColor& co
         p.drawArc(QRectF(c.x() - 0.7 * k, c.y() - 0.7 * k, 1.4 * k, 1.4 * k), 90 * 16, 280 * 16);
         line(0.0, -0.7, 0.35, -0.95);
         line(0.0, -0.7, 0.35, -0.45);
-    } else if (s == "globe") {
-        p.drawEllipse(c, k, k);
-        p.drawEllipse(c, k * 0.45, k);
-        line(-1, 0, 1, 0);
-    } else if (s == "people") {
-        p.drawEllipse(QPointF(c.x(), c.y() - 0.4 * k), 0.35 * k, 0.35 * k);
-        p.drawArc(QRectF(c.x() - 0.8 * k, c.y() + 0.05 * k, 1.6 * k, 1.5 * k), 0, 180 * 16);
-    } else if (s == "chat") {
-        p.drawRoundedRect(QRectF(c.x() - k, c.y() - 0.75 * k, 2 * k, 1.3 * k), 4, 4);
-        line(-0.4, 0.55, -0.6, 0.95);
-        line(-0.6, 0.95, 0.0, 0.55);
     } else if (s == "folder") {
         p.drawRect(QRectF(c.x() - k, c.y() - 0.5 * k, 2 * k, 1.3 * k));
         line(-1, -0.5, -0.8, -0.8);

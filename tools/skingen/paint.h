@@ -40,7 +40,7 @@ void PaintLabel(QPainter& p, const QRect& r, const QString& text, int pointSize,
 void PaintKeycap(QPainter& p, const QRect& r, const QString& legend, Look look, bool gKey = false);
 // A rounded push button, with an optional caption.
 void PaintPill(QPainter& p, const QRect& r, Look look, const QString& text = {});
-// Symbols: "help", "menu", "minimise", "close", "globe", "people", "chat", "left", "right", "up",
+// Symbols: "help", "menu", "minimise", "close", "left", "right", "up",
 // "down", "top", "bottom", "add", "delete", "clear", "record", "keyboard", "eraser" and so on.
 void PaintSymbol(QPainter& p, const QRect& r, const QString& symbol, const QColor& colour);
 // A round icon button holding a symbol.
