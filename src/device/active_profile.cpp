@@ -13,9 +13,9 @@ namespace keyvane {
 
 int GetActiveProfile() {
     const int cached = Device().activeProfile;
-    if (cached != -1) return cached;
+    if (cached != kProfileUnknown) return cached;
     DeviceInfoBlock info{};
-    if (ReadDeviceInfo(info) != 1) return -1;
+    if (ReadDeviceInfo(info) != 1) return kProfileUnknown;
     Device().activeProfile = info.activeProfile;
     return info.activeProfile;
 }
@@ -56,7 +56,7 @@ int SetActiveProfile(int index) {
         Ui().messageBox(LangText("EXTRA_PROFILE_NOT_KEPT", CurrentLanguageIndex()), "", style);
         result = ResultNotKept;
     }
-    Device().activeProfile = result == 1 ? index : -1;
+    Device().activeProfile = result == 1 ? index : kProfileUnknown;
     return result;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The keyboard's active on-board profile and macro capacity, cached in the device state (-1 and
-// 0: none read yet, or the keyboard went away since).
+// The keyboard's active on-board profile and macro capacity, cached in the device state
+// (kProfileUnknown and 0: none read yet, or the keyboard went away since).
 #include <cstdint>
 #include <optional>
+
+#include "device/device_state.h"
 
 namespace keyvane {
 
 // The cached index, or else the one read from the keyboard's device information block (and
-// cached); -1 when it cannot be read.
+// cached); kProfileUnknown when it cannot be read.
 int GetActiveProfile();
 
 // Reads the active profile from the keyboard again (its own profile key may have changed it) and

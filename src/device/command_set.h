@@ -3,10 +3,11 @@
 // answered with one packet of the same layout. Building requests and reading answers are pure
 // functions; the operations below them do one Exchange per packet.
 //
-// Results of every operation: 1 success; -102 the answer's status byte is 0xFF; -103 it is
-// 0xFE; -201 a profile index above 2 (nothing sent); otherwise the result of Exchange (0 no
-// keyboard, -1 report refused, -2 no matching answer). An argument the packet cannot carry
-// (a length above 56, a transfer beyond the 16-bit address space) gives 0 without sending.
+// Results of every operation (the names below): 1 success; -102 the answer's status byte is
+// 0xFF; -103 it is 0xFE; -201 a profile index above 2 (nothing sent); otherwise the result of
+// Exchange (0 no keyboard, -1 report refused, -2 no matching answer). An argument the packet
+// cannot carry (a length above 56, a transfer beyond the 16-bit address space) gives 0 without
+// sending.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,10 @@ enum : uint8_t {
 };
 
 enum : int {
+    ResultDone = 1,
+    ResultNoKeyboard = 0,
+    ResultReportRefused = -1,
+    ResultNoAnswer = -2,
     ResultBusy = -102,
     ResultRefused = -103,
     ResultBadProfile = -201,

@@ -24,7 +24,7 @@ int CurrentGBank() {
 }
 
 void ResetDeviceState() {
-    state.activeProfile = -1;
+    state.activeProfile = kProfileUnknown;
     state.macroCapacity = 0;
     state.connectedCount = 0;
     state.suppressAutoShow = 0;

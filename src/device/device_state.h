@@ -12,10 +12,14 @@
 
 namespace keyvane {
 
+// The active profile while none has been read (and again after the keyboard went away). The
+// screens and the D-Bus service show it as no profile.
+inline constexpr int kProfileUnknown = -1;
+
 struct DeviceState {
-    // Index of the keyboard's current on-board profile; -1 until one has been read and again
-    // after the keyboard went away.
-    std::atomic<int> activeProfile{-1};
+    // Index of the keyboard's current on-board profile; kProfileUnknown until one has been read
+    // and again after the keyboard went away.
+    std::atomic<int> activeProfile{kProfileUnknown};
     // Size of the keyboard's macro memory in bytes, from its device information block.
     std::atomic<uint32_t> macroCapacity{0};
     // Number of keyboards seen by the last run of the connection sequence.

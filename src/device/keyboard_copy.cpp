@@ -145,7 +145,7 @@ int ReloadFromKeyboard(bool leaveApplyState) {
     {
         // The active profile and the copy of the keyboard in one turn on the keyboard.
         KeyboardLock lock;
-        active = lock.held() ? GetActiveProfile() : -1;
+        active = lock.held() ? GetActiveProfile() : kProfileUnknown;
         file = ProfileFilePath(active);
         // The cache may hold what the keyboard cannot (strings); keep it before it is replaced.
         if (active >= 0) KeepCurrentConfiguration();

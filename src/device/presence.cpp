@@ -58,7 +58,7 @@ void RunConnectionSequence(int count) {
         ReadKeyboardBasics();
         Ui().sendMessage(MSG_PROFILE, CODE_PROFILE, 0);
     } else if (d.connectedCount != 0) {
-        d.activeProfile = -1;
+        d.activeProfile = kProfileUnknown;
         Ui().sendMessage(MSG_DEVICE_REMOVED, 0, 0);
         Ui().hideMainWindow();
     }

@@ -187,11 +187,11 @@ TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
         if (index == 2) k.faults().Busy(0xFE, 3);
     });
     EXPECT_EQ(SetActiveProfile(0), ResultRefused);
-    EXPECT_EQ(Device().activeProfile, -1);
+    EXPECT_EQ(Device().activeProfile, kProfileUnknown);
     keyboard.onReport(nullptr);
     Device().activeProfile = 1;
     faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
-    EXPECT_EQ(SetActiveProfile(0), -2);
+    EXPECT_EQ(SetActiveProfile(0), ResultNoAnswer);
     EXPECT_EQ(Device().activeProfile, 1);
 }
 
