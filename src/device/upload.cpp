@@ -67,10 +67,11 @@ int WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, bool withNa
         return 0;
     }
 
-    OpenSession();
-    // Key action tables refer to macros by their place in the macro memory, so none is written
-    // once the memory failed, and the first failed table ends the upload.
-    int result = WriteMacroMemory(memory);
+    // A session the keyboard did not open writes nothing. Key action tables refer to macros by
+    // their place in the macro memory, so none is written once the memory failed, and the first
+    // failed table ends the upload. The session is closed whatever happened before.
+    int result = OpenSession();
+    if (result == 1) result = WriteMacroMemory(memory);
     for (size_t i = 0; i < targets.size() && result == 1; ++i) result = WriteKeyActions(tables[i], targets[i]);
     CloseSession();
     // What the keyboard kept, read back once the session is closed: a write that was answered

@@ -10,8 +10,8 @@ inline constexpr int ResultNotKept = -301;
 // Writes, then reads back what was written and compares. 1 when the macro memory and every key
 // action table were written and read back unchanged; ResultNotKept (with a message) when what
 // the keyboard reads back differs; 0 otherwise (macros too large for the keyboard, no snapshot,
-// active profile unknown, the keyboard did not answer, or a write or read failed). Called by
-// CommitSnapshot with workingLock and snapshotLock held.
+// active profile unknown, the keyboard did not open a session or did not answer, or a write
+// or read failed). Called by CommitSnapshot with workingLock and snapshotLock held.
 int UploadConfiguration(bool allProfiles);
 
 // Makes UploadConfiguration the upload that CommitSnapshot calls.

@@ -140,10 +140,10 @@ TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
             keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
                 if (index == at) fault.arm(k.faults());
             });
-            // The session packets' results are not examined. A keyboard that goes away still
-            // answers its last packet, so the upload fails when a data packet or the read-back
-            // follows it.
-            const bool harmless = !fault.unplugs && (at == 0 || at == packets - 1);
+            // A session the keyboard does not open fails the upload; the closing packet's result
+            // is not examined. A keyboard that goes away still answers its last packet, so the
+            // upload fails when a data packet or the read-back follows it.
+            const bool harmless = !fault.unplugs && at == packets - 1;
             const bool failsUpload = fault.fails && !harmless;
             EXPECT_EQ(commit(true), failsUpload ? 0 : 1);
             // Nothing is sent after a failed packet but the closing of the session; a packet
