@@ -9,6 +9,7 @@
 
 #include "device/command_set.h"
 #include "device/device_state.h"
+#include "device/upload.h"
 #include "model/working_config.h"
 #include "slow_keyboard.h"
 
@@ -52,7 +53,7 @@ void BM_FullUpload(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::lock_guard lock(workingLock);
-        if (CommitSnapshot(true) != 1) ++failures;
+        if (!CommitSnapshot(KeyboardUploader(), true).written()) ++failures;
         total += std::chrono::steady_clock::now() - start;
     }
     if (failures) state.SkipWithError("an upload failed");

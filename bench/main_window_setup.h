@@ -22,9 +22,11 @@
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "controls/png_button.h"
+#include "device/apply_config.h"
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "device/usbgate_binding.h"
 #include "helper_process.h"
 #include "model/key_button_map.h"
@@ -70,6 +72,7 @@ public:
         for (int i = 0; i < 400 && DeviceCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Device().connectedCount = DeviceCount();
         Device().suppressAutoShow = 1;
+        SetUploader(&KeyboardUploader());
         StartDeviceLink();
         Spawn({vkbd, "--dir", dir, "ctl", "fault", "latency", "1"}, true);
         dlg_ = std::make_unique<CKeyvaneDlg>();

@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "device/apply_config.h"
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "device/usbgate_binding.h"
 #include "helper_process.h"
 
@@ -39,6 +41,7 @@ public:
         bound_ = true;
         for (int i = 0; i < 400 && DeviceCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Device().connectedCount = DeviceCount();
+        SetUploader(&KeyboardUploader());
         StartDeviceLink();
     }
     ~SlowKeyboard() {

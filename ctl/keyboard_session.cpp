@@ -1,9 +1,11 @@
 #include "keyboard_session.h"
 
 #include "ctl_command.h"
+#include "device/apply_config.h"
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "device/usbgate_binding.h"
 #include "model/lang_text.h"
 #include "platform/keyboard_access.h"
@@ -20,6 +22,8 @@ KeyboardSession::KeyboardSession() {
     // library reports for it needs no connection sequence.
     Device().connectedCount = DeviceCount();
     Device().suppressAutoShow = 1;
+    // Restore writes the keyboard through its own upload.
+    SetUploader(&KeyboardUploader());
     StartDeviceLink();
     if (Device().connectedCount > 0) ReadKeyboardBasics();
 }

@@ -14,9 +14,11 @@
 #include "app/dbus_service.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
+#include "device/apply_config.h"
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "device/usbgate_binding.h"
 #include "model/working_config.h"
 #include "model/lang_text.h"
@@ -109,6 +111,8 @@ bool CKeyvaneApp::startSequence() {
     if (BindUsbGate() != BindResult::Bound) return false;
     // Uploads and reads take turns with keyvane-ctl and other instances on the keyboard.
     EnableKeyboardLock({true, [] { std::fputs("keyvane: waiting for another program to finish with the keyboard\n", stderr); }});
+    // Apply and Restore write the keyboard through its own upload.
+    SetUploader(&KeyboardUploader());
     StartDeviceLink();
     const int count = DeviceCount();
     StartConnectionSequence(count);

@@ -9,7 +9,6 @@
 #include "device/keyboard_events.h"
 #include "device/presence.h"
 #include "device/transport.h"
-#include "device/upload.h"
 #include "device/usbgate_binding.h"
 
 namespace keyvane {
@@ -81,7 +80,6 @@ void StartDeviceLink() {
         Device().keyboardStatus = {0x05, 0x02};
     }
     Device().statusId = 0;
-    InstallUpload();
     RegisterConsumerRead();
     ResetExchanges();
     RegisterCommandRead();

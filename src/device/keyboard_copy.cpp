@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/active_profile.h"
+#include "device/apply_config.h"
 #include "device/command_set.h"
 #include "device/device_state.h"
 #include "device/key_action_encoding.h"
@@ -21,6 +22,7 @@
 #include "model/profile_file.h"
 #include "model/profile_store.h"
 #include "model/text_format.h"
+#include "model/upload_messages.h"
 #include "model/working_config.h"
 #include "platform/file_io.h"
 #include "platform/keyboard_lock.h"
@@ -192,7 +194,7 @@ int InstallProfileFile(const std::filesystem::path& file) {
     // fails with the working configuration, the cache file and the keyboard as they were.
     std::unique_ptr<WorkingConfig> loaded(new (std::nothrow) WorkingConfig);
     if (!loaded || LoadProfileFile(file, *loaded) != 1) return 0;
-    int result;
+    UploadOutcome upload;
     {
         std::lock_guard lock(workingLock);
         ClearStringPool();
@@ -200,11 +202,13 @@ int InstallProfileFile(const std::filesystem::path& file) {
         FreeImage();
         Working() = std::move(*loaded);
         SaveCurrentProfile(false);
-        result = CommitSnapshot(true);
+        upload = CommitSnapshot(CurrentUploader(), true);
         Ui().redrawKeyButtons();
     }
+    // Told once the lock is free: a box waits for the user.
+    ShowUploadMessages(Ui(), upload);
     Ui().setApplyEnabled(false);
-    return result == 1 || result == ResultNotKept ? result : 0;
+    return UploadResult(upload);
 }
 
 }  // namespace keyvane

@@ -75,8 +75,8 @@ int WriteKeyboardStatus();
 // The library's callback. Always returns 1.
 int OnDeviceEvent(const UsbGateEvent* event);
 
-// Start of the device link (start sequence): keyboard status 0x05, 0x02, UploadConfiguration as
-// the upload of CommitSnapshot, the consumer read, a fresh transport, the command read.
+// Start of the device link (start sequence): keyboard status 0x05, 0x02, the consumer read, a
+// fresh transport, the command read.
 void StartDeviceLink();
 
 // End of the device link: cancels the three registrations (no callback runs once this returns),

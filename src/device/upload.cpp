@@ -10,22 +10,20 @@
 #include "device/device_state.h"
 #include "device/key_action_encoding.h"
 #include "device/macro_memory.h"
-#include "model/lang_text.h"
 #include "model/working_config.h"
 #include "platform/keyboard_lock.h"
-#include "platform/ui_bridge.h"
 
 namespace keyvane {
 
 namespace {
 
-void ShowTopmost(const char* key) {
-    MessageBoxStyle style;
-    style.topmost = true;
-    Ui().messageBox(LangText(key, CurrentLanguageIndex()), "", style);
-}
-
 uint16_t MacroPosition(uint32_t id) { return id > 0xFFFF ? 0 : MacroIndexById(static_cast<uint16_t>(id)); }
+
+UploadOutcome Stopped(UploadStatus status) {
+    UploadOutcome outcome;
+    outcome.status = status;
+    return outcome;
+}
 
 // Reads back the macro memory and the tables just written. 1 when the keyboard holds what was
 // sent, ResultNotKept when it holds something else, the failed read's result otherwise.
@@ -44,16 +42,16 @@ int VerifyUpload(const std::vector<uint8_t>& memory, const std::vector<int>& tar
     return kept ? 1 : ResultNotKept;
 }
 
-// The writes of an upload and their read-back: 1, ResultNotKept, or the failed command's result
-// (0 when there is nothing to write).
-int WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, bool withNames) {
+// The writes of an upload and their read-back.
+UploadOutcome WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, bool withNames) {
     std::vector<int> targets;
     if (allProfiles) {
         targets = {0, 1, 2};
     } else {
         // No profile block belongs to an unknown or foreign index: nothing is sent.
         const int active = GetActiveProfile();
-        if (active < 0 || active >= kOnBoardProfiles) return 0;
+        if (active == kProfileUnknown || active >= kOnBoardProfiles)
+            return Stopped(UploadStatus::ProfileUnknown);
         targets = {active};
     }
 
@@ -64,59 +62,78 @@ int WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, bool withNa
         const KeyActionTable defaults = CurrentDefaultKeyActions();
         for (int p : targets) tables.push_back(EncodeKeyActionTable(*snapshot.image, p, defaults, MacroPosition));
     } catch (const std::bad_alloc&) {
-        return 0;
+        return Stopped(UploadStatus::NothingToUpload);
     }
 
     // A session the keyboard did not open writes nothing. Key action tables refer to macros by
     // their place in the macro memory, so none is written once the memory failed, and the first
     // failed table ends the upload. The session is closed whatever happened before.
+    UploadOutcome outcome;
+    UploadStep step = UploadStep::OpenSession;
     int result = OpenSession();
-    if (result == 1) result = WriteMacroMemory(memory);
-    for (size_t i = 0; i < targets.size() && result == 1; ++i) result = WriteKeyActions(tables[i], targets[i]);
+    if (result == ResultDone) {
+        step = UploadStep::MacroMemory;
+        result = WriteMacroMemory(memory);
+        outcome.macrosWritten = result == ResultDone;
+    }
+    for (size_t i = 0; i < targets.size() && result == ResultDone; ++i) {
+        step = UploadStep::KeyActions;
+        result = WriteKeyActions(tables[i], targets[i]);
+        if (result == ResultDone) ++outcome.tablesWritten;
+    }
     CloseSession();
     // What the keyboard kept, read back once the session is closed: a write that was answered
     // but not stored must not count as applied.
-    return result == 1 ? VerifyUpload(memory, targets, tables) : result;
+    if (result == ResultDone) {
+        step = UploadStep::ReadBack;
+        result = VerifyUpload(memory, targets, tables);
+    }
+    if (result == ResultDone) {
+        outcome.status = UploadStatus::Written;
+    } else if (result == ResultNotKept) {
+        outcome.status = UploadStatus::NotKept;
+    } else {
+        outcome.status = result == ResultNoKeyboard ? UploadStatus::KeyboardGone : UploadStatus::CommandFailed;
+        outcome.failedStep = step;
+        outcome.deviceResult = result;
+    }
+    return outcome;
 }
 
 }  // namespace
 
-int UploadConfiguration(bool allProfiles) {
+UploadOutcome UploadConfiguration(const UploadSnapshot& snapshot, bool allProfiles) {
     std::lock_guard lock(snapshotLock);
-    const UploadSnapshot& snapshot = Snapshot();
-    if (!snapshot.image) return 0;
+    if (!snapshot.image) return Stopped(UploadStatus::NothingToUpload);
 
     const MacroBudgetSizes sizes = MacroBudgetOf(snapshot.macros);
     // Whether the macros fit is known only once the keyboard has told its capacity.
     const std::optional<uint32_t> known = KnownMacroCapacity();
-    if (!known) {
-        ShowTopmost("EXTRA_KEYBOARD_NO_ANSWER");
-        return 0;
-    }
+    if (!known) return Stopped(UploadStatus::CapacityUnknown);
     const uint32_t capacity = *known;
-    if (sizes.withoutNames > capacity) {
-        ShowTopmost("EXTRA_MACRO_TOO_LONG");
-        return 0;
-    }
+    if (sizes.withoutNames > capacity) return Stopped(UploadStatus::MacrosTooLong);
     const bool withNames = sizes.withNames <= capacity;
 
     // The whole upload, from choosing the profile to the read-back, is one turn on the keyboard:
     // another program's upload or read does not run in between.
-    int result = 0;
-    {
-        KeyboardLock turn;
-        if (!turn.held()) return 0;
-        result = WriteAndVerify(snapshot, allProfiles, withNames);
-    }
-
-    if (!withNames) ShowTopmost("EXTRA_PROFILE_SPACE_TIGHT");
-    if (result == ResultNotKept) {
-        ShowTopmost("EXTRA_CONFIG_NOT_KEPT");
-        return ResultNotKept;
-    }
-    return result == 1 ? 1 : 0;
+    KeyboardLock turn;
+    if (!turn.held()) return Stopped(UploadStatus::LockBusy);
+    UploadOutcome outcome = WriteAndVerify(snapshot, allProfiles, withNames);
+    outcome.namesLeftOut = !withNames;
+    return outcome;
 }
 
-void InstallUpload() { SetUploadFunction(UploadConfiguration); }
+Uploader& KeyboardUploader() {
+    static KeyboardUpload upload;
+    return upload;
+}
+
+int UploadResult(const UploadOutcome& outcome) {
+    switch (outcome.status) {
+        case UploadStatus::Written: return ResultDone;
+        case UploadStatus::NotKept: return ResultNotKept;
+        default: return 0;
+    }
+}
 
 }  // namespace keyvane

@@ -1,20 +1,33 @@
 #pragma once
 // Writes the upload snapshot to the keyboard: the macro memory always, and the key action table
 // of the keyboard's active profile or of all three profiles.
+#include "model/uploader.h"
+
 namespace keyvane {
 
 // The upload was written but what the keyboard reads back differs from what was sent: the
 // keyboard did not keep the configuration. Callers treat it as a failure with its own message.
 inline constexpr int ResultNotKept = -301;
 
-// Writes, then reads back what was written and compares. 1 when the macro memory and every key
-// action table were written and read back unchanged; ResultNotKept (with a message) when what
-// the keyboard reads back differs; 0 otherwise (macros too large for the keyboard, no snapshot,
-// active profile unknown, the keyboard did not open a session or did not answer, or a write
-// or read failed). Called by CommitSnapshot with workingLock and snapshotLock held.
-int UploadConfiguration(bool allProfiles);
+// Checks that the macros fit the keyboard (names are left out first), then, in one turn on the
+// keyboard, opens a session, writes the macro memory and the key action tables, closes the
+// session and reads everything back. Written when the keyboard holds what was sent; NotKept
+// when it reads back something else; otherwise what stopped it (UploadStatus). Shows nothing:
+// it runs with workingLock and snapshotLock held.
+UploadOutcome UploadConfiguration(const UploadSnapshot& snapshot, bool allProfiles);
 
-// Makes UploadConfiguration the upload that CommitSnapshot calls.
-void InstallUpload();
+// The keyboard's own upload, UploadConfiguration as an Uploader: the one the program's start
+// code sets for Apply and Restore (SetUploader, device/apply_config.h).
+class KeyboardUpload final : public Uploader {
+public:
+    UploadOutcome Upload(const UploadSnapshot& snapshot, bool allProfiles) override {
+        return UploadConfiguration(snapshot, allProfiles);
+    }
+};
+Uploader& KeyboardUploader();
+
+// The integer result of an upload for callers that speak in results: 1 written, ResultNotKept,
+// or 0.
+int UploadResult(const UploadOutcome& outcome);
 
 }  // namespace keyvane

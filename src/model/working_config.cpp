@@ -13,16 +13,10 @@ std::recursive_mutex snapshotLock;
 namespace {
 WorkingConfig working;
 UploadSnapshot snapshot;
-UploadFunction uploadFunction;
 }  // namespace
 
 WorkingConfig& Working() { return working; }
 UploadSnapshot& Snapshot() { return snapshot; }
-
-void SetUploadFunction(UploadFunction upload) {
-    std::lock_guard lock(snapshotLock);
-    uploadFunction = std::move(upload);
-}
 
 int MakeDefaultImage() {
     auto image = std::unique_ptr<ConfigImage>(new (std::nothrow) ConfigImage);
@@ -79,7 +73,7 @@ bool WriteImageFile(std::string& out) {
     return EncodeProfileFile(working, out);
 }
 
-int CommitSnapshot(bool allProfiles) {
+UploadOutcome CommitSnapshot(Uploader& uploader, bool allProfiles) {
     std::lock_guard wlock(workingLock);
     std::lock_guard slock(snapshotLock);
     snapshot.image.reset();
@@ -88,7 +82,7 @@ int CommitSnapshot(bool allProfiles) {
     snapshot.strings.clear();
     snapshot.strings.shrink_to_fit();
     snapshot.stringBytes = 0;
-    if (!working.image) return 0;
+    if (!working.image) return {};
     try {
         snapshot.image = std::make_unique<ConfigImage>(*working.image);
         RefreshHeader(*snapshot.image, working.macros.macroCount(), working.pool.totalBytes);
@@ -98,9 +92,9 @@ int CommitSnapshot(bool allProfiles) {
         snapshot.strings = PackStrings(*working.image, working.pool);
         snapshot.stringBytes = working.pool.totalBytes;
     } catch (const std::bad_alloc&) {
-        return 0;
+        return {};
     }
-    return uploadFunction ? uploadFunction(allProfiles) : 0;
+    return uploader.Upload(snapshot, allProfiles);
 }
 
 }  // namespace keyvane

@@ -6,7 +6,6 @@
 // recursive (the upload looks macros up by id under workingLock while holding snapshotLock on
 // the same thread) and are always taken in that order.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +15,7 @@
 #include "model/config_image.h"
 #include "model/macro_records.h"
 #include "model/string_pool.h"
+#include "model/uploader.h"
 
 namespace keyvane {
 
@@ -40,12 +40,6 @@ extern std::recursive_mutex snapshotLock;
 WorkingConfig& Working();
 UploadSnapshot& Snapshot();
 
-// The function that writes the snapshot to the keyboard; CommitSnapshot calls it with both locks
-// held and returns its result. The device link installs it; until then CommitSnapshot returns 0
-// after building the snapshot.
-using UploadFunction = std::function<int(bool allProfiles)>;
-void SetUploadFunction(UploadFunction upload);
-
 // Installs a default image as the working image. 1, or 0 when memory is short.
 int MakeDefaultImage();
 // Frees the working image.
@@ -68,8 +62,9 @@ std::string EntryString(uint16_t index);
 // working image or memory is short. Caller holds workingLock.
 bool WriteImageFile(std::string& out);
 
-// Rebuilds the UploadSnapshot from the WorkingConfig and hands it to the upload function.
-// Caller holds workingLock. The result of the upload, or 0.
-int CommitSnapshot(bool allProfiles);
+// Rebuilds the UploadSnapshot from the WorkingConfig and hands it to uploader with both locks
+// held. Caller holds workingLock. The uploader's outcome; NothingToUpload, with nothing handed
+// on, when there is no working image or memory is short.
+UploadOutcome CommitSnapshot(Uploader& uploader, bool allProfiles);
 
 }  // namespace keyvane

@@ -7,14 +7,15 @@
 #include "controls/png_button.h"
 #include "controls/skin_image_set.h"
 #include "controls/skin_placement.h"
+#include "device/apply_config.h"
 #include "device/device_state.h"
 #include "device/upload.h"
-#include "model/apply_config.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/key_button_map.h"
 #include "model/lang_text.h"
 #include "model/profile_blocks.h"
+#include "model/upload_messages.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
 #include "ui/busy_indicator.h"
@@ -125,7 +126,7 @@ void CKeyvaneDlg::ToggleColourMode() {
 
 void CKeyvaneDlg::ApplyNow() {
     busy_->begin();
-    ApplyResult result;
+    ApplyOutcome result;
     const bool pending = Edits().unsavedChanges;
     if (pending) {
         result = ApplyWorkingConfig(false);
@@ -136,8 +137,9 @@ void CKeyvaneDlg::ApplyNow() {
     }
     busy_->end();
     if (!pending) return;
-    // A keyboard that did not keep the configuration has been told by the upload itself.
-    AutomationLog("apply " + std::to_string(result.save) + " " + std::to_string(result.upload));
+    // The locks are free again: what the upload came to is told now.
+    ShowUploadMessages(*bridge_, result.upload);
+    AutomationLog("apply " + std::to_string(result.save) + " " + std::to_string(UploadResult(result.upload)));
 }
 
 void CKeyvaneDlg::RestoreDefaults() {

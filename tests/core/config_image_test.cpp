@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/profile_file.h"
+#include "support/fake_uploader.h"
 #include "support/working_config_fixture.h"
 
 namespace keyvane {
@@ -220,31 +221,36 @@ TEST_F(CommitSnapshotTest, BuildsTheSnapshotAndHandsItToTheUpload) {
     ASSERT_TRUE(ReplaceMacroTable(std::move(macros)));
     w.image->header.flag = 1;  // refreshed in the snapshot only
 
-    int calls = 0;
-    SetUploadFunction([&](bool allProfiles) {
-        ++calls;
-        EXPECT_TRUE(allProfiles);
-        // The upload looks macros up by id on the same thread while holding snapshotLock.
-        EXPECT_EQ(MacroIndexById(9), 1);
-        std::lock_guard slock(snapshotLock);
-        const UploadSnapshot& s = Snapshot();
-        EXPECT_EQ(s.image->header.macroCount, 2);
-        EXPECT_EQ(s.image->header.stringBytes, 8u);
-        EXPECT_EQ(s.image->header.flag, 0);
-        EXPECT_EQ(s.macros.size(), 2u);
-        EXPECT_EQ(s.stringBytes, 8u);
-        EXPECT_EQ(std::string(s.strings.begin(), s.strings.end()), std::string("a\0b\0c\0\0\0", 8));
-        return 1;
-    });
-    EXPECT_EQ(CommitSnapshot(true), 1);
-    EXPECT_EQ(calls, 1);
+    // The upload looks macros up by id on the same thread while holding snapshotLock.
+    class Checking final : public Uploader {
+    public:
+        UploadOutcome Upload(const UploadSnapshot& s, bool allProfiles) override {
+            ++calls;
+            EXPECT_TRUE(allProfiles);
+            EXPECT_EQ(&s, &Snapshot());
+            EXPECT_EQ(MacroIndexById(9), 1);
+            EXPECT_FALSE(test::ConfigurationLocksFree());
+            EXPECT_EQ(s.image->header.macroCount, 2);
+            EXPECT_EQ(s.image->header.stringBytes, 8u);
+            EXPECT_EQ(s.image->header.flag, 0);
+            EXPECT_EQ(s.macros.size(), 2u);
+            EXPECT_EQ(s.stringBytes, 8u);
+            EXPECT_EQ(std::string(s.strings.begin(), s.strings.end()), std::string("a\0b\0c\0\0\0", 8));
+            UploadOutcome written;
+            written.status = UploadStatus::Written;
+            return written;
+        }
+        int calls = 0;
+    } checking;
+    EXPECT_TRUE(CommitSnapshot(checking, true).written());
+    EXPECT_EQ(checking.calls, 1);
     EXPECT_EQ(w.image->header.flag, 1);
     EXPECT_EQ(MacroBudget().withoutNames, 16u + 4 + 4 + 4);
 
-    SetUploadFunction(nullptr);
-    EXPECT_EQ(CommitSnapshot(false), 0);
+    // Without a working image nothing is handed on.
     FreeImage();
-    EXPECT_EQ(CommitSnapshot(false), 0);
+    EXPECT_EQ(CommitSnapshot(checking, false).status, UploadStatus::NothingToUpload);
+    EXPECT_EQ(checking.calls, 1);
 }
 
 }  // namespace

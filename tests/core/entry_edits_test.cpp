@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "model/apply_config.h"
+#include "device/apply_config.h"
 #include "model/key_button_map.h"
 #include "model/profile_store.h"
+#include "support/fake_uploader.h"
 #include "support/temp_folder.h"
 #include "support/working_config_fixture.h"
 
@@ -100,16 +101,17 @@ TEST_F(EditsWithFiles, ApplySucceedsOnlyWhenTheFileAndTheWholeUploadAreWritten) 
     struct Case {
         const char* name;
         bool cacheFileExists;
-        int upload;
+        UploadStatus upload;
         bool ok;
     };
     const Case cases[] = {
-        {"both written", true, 1, true},
-        {"no cache file yet", false, 1, false},
-        {"upload failed", true, 0, false},
-        {"keyboard did not keep it", true, -301, false},
-        {"keyboard refused the report", true, -1, false},
+        {"both written", true, UploadStatus::Written, true},
+        {"no cache file yet", false, UploadStatus::Written, false},
+        {"keyboard gone", true, UploadStatus::KeyboardGone, false},
+        {"keyboard did not keep it", true, UploadStatus::NotKept, false},
+        {"keyboard refused a command", true, UploadStatus::CommandFailed, false},
     };
+    test::FakeUploader uploader;
     ASSERT_TRUE(EnsureDataFolder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,17 +119,26 @@ TEST_F(EditsWithFiles, ApplySucceedsOnlyWhenTheFileAndTheWholeUploadAreWritten) 
         if (c.cacheFileExists) {
             ASSERT_EQ(MakeDefaultImage(ProfileFilePath(0)), 1);
         }
-        bool allProfilesAsked = true;
-        SetUploadFunction([&](bool all) {
-            allProfilesAsked = all;
-            return c.upload;
-        });
-        const ApplyResult result = ApplyWorkingConfig();
+        uploader.calls.clear();
+        uploader.outcome.status = c.upload;
+        const ApplyOutcome result = ApplyWorkingConfig();
         EXPECT_EQ(result.save, c.cacheFileExists ? 1 : 0);
-        EXPECT_EQ(result.upload, c.upload);
+        EXPECT_EQ(result.upload.status, c.upload);
         EXPECT_EQ(result.ok(), c.ok);
-        EXPECT_FALSE(allProfilesAsked) << "Apply writes the active profile only";
+        ASSERT_EQ(uploader.calls.size(), 1u);
+        EXPECT_FALSE(uploader.calls[0].allProfiles) << "Apply writes the active profile only";
+        EXPECT_FALSE(uploader.calls[0].locksFree);
     }
+}
+
+// Apply reaches a keyboard only through the uploader the start code set.
+TEST_F(EditsWithFiles, ApplyWithNoUploaderSetUploadsNothing) {
+    ASSERT_TRUE(EnsureDataFolder());
+    ASSERT_EQ(MakeDefaultImage(ProfileFilePath(0)), 1);
+    const ApplyOutcome result = ApplyWorkingConfig();
+    EXPECT_EQ(result.save, 1);
+    EXPECT_EQ(result.upload.status, UploadStatus::NothingToUpload);
+    EXPECT_FALSE(result.ok());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "device/device_state.h"
 #include "device/presence.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "inprocess_keyboard.h"
 #include "support/recording_ui.h"
 #include "support/temp_folder.h"
@@ -51,6 +52,7 @@ protected:
         ResetWorkingConfig();
         ResetDeviceState();
         keyboard.plug();
+        SetUploader(&KeyboardUploader());
         StartDeviceLink();
         learnEcho();
         keyboard.clearReceived();

@@ -18,7 +18,7 @@ using KeyboardCopy = UploadTest;
 
 TEST_F(KeyboardCopy, KeyboardReadsBackIntoAProfileFile) {
     editWorkingConfig();
-    EXPECT_EQ(commit(true), 1);
+    EXPECT_TRUE(commit(true).written());
     const auto file = home / "copy.fwc";
     EXPECT_EQ(ReadKeyboardToFile(file), 1);
     EXPECT_EQ(ValidateProfileFile(file), 1);
@@ -45,7 +45,7 @@ TEST_F(KeyboardCopy, KeyboardReadsBackIntoAProfileFile) {
 // read and kept, and the user is told.
 TEST_F(KeyboardCopy, DamagedMacroMemoryDropsTheMacrosAndKeepsTheKeyTables) {
     editWorkingConfig();
-    ASSERT_EQ(commit(true), 1);
+    ASSERT_TRUE(commit(true).written());
     const auto written = keyboard.memory().macroMemory;
     const auto file = home / "copy.fwc";
     struct Case {
@@ -114,9 +114,9 @@ TEST_F(KeyboardCopy, KeyboardGoingAwayDuringTheReadWritesNoFile) {
 
 TEST_F(KeyboardCopy, ReloadMakesTheWorkingConfigurationTheKeyboards) {
     editWorkingConfig();
-    EXPECT_EQ(commit(true), 1);
+    EXPECT_TRUE(commit(true).written());
     ResetWorkingConfig();
-    InstallUpload();
+    SetUploader(&KeyboardUploader());
     EXPECT_EQ(ReloadFromKeyboard(false), 1);
     {
         std::lock_guard lock(workingLock);
@@ -143,7 +143,7 @@ TEST_F(KeyboardCopy, RestoreWritesAllProfilesFromABackup) {
     const auto backup = home / "backup.fwc";
     ASSERT_TRUE(SaveConfigToFile(true, backup));
     ResetWorkingConfig();
-    InstallUpload();
+    SetUploader(&KeyboardUploader());
 
     EXPECT_EQ(RestoreFromFile(backup), 1);
     const vkbd::Memory m = keyboard.memory();
@@ -155,16 +155,38 @@ TEST_F(KeyboardCopy, RestoreWritesAllProfilesFromABackup) {
     EXPECT_EQ(RestoreFromFile(home / "bad.fwc"), 0);
 }
 
+// What the upload came to is told once the working configuration's lock is free again.
+TEST_F(KeyboardCopy, RestoreTellsTheUploadsOutcomeOnceTheLockIsFree) {
+    editWorkingConfig();
+    const auto backup = home / "backup.fwc";
+    ASSERT_TRUE(SaveConfigToFile(true, backup));
+    FakeUploader uploader;
+    uploader.outcome.status = UploadStatus::NotKept;
+    uploader.outcome.namesLeftOut = true;
+    std::vector<bool> locksFree;
+    ui.onBox = [&] { locksFree.push_back(ConfigurationLocksFree()); };
+
+    EXPECT_EQ(RestoreFromFile(backup), ResultNotKept);
+    ASSERT_EQ(uploader.calls.size(), 1u);
+    EXPECT_TRUE(uploader.calls[0].allProfiles);
+    EXPECT_FALSE(uploader.calls[0].locksFree);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, text("EXTRA_PROFILE_SPACE_TIGHT"));
+    EXPECT_EQ(ui.boxes[1].text, text("EXTRA_CONFIG_NOT_KEPT"));
+    EXPECT_EQ(locksFree, (std::vector<bool>{true, true}));
+    ui.onBox = nullptr;
+}
+
 // A file that changed or became unreadable after it validated fails the restore and changes
 // nothing: not the keyboard, not the profile cache file, not the working configuration.
 TEST_F(KeyboardCopy, RestoreThatCannotLoadItsFileChangesNothing) {
     editWorkingConfig();
-    ASSERT_EQ(commit(true), 1);
+    ASSERT_TRUE(commit(true).written());
     ASSERT_TRUE(EnsureDataFolder());
     ASSERT_TRUE(SaveConfigToFile(true, ProfileFilePath(0)));
     const std::string cache = ReadBytes(ProfileFilePath(0));
     const vkbd::Memory before = keyboard.memory();
-    InstallUpload();
+    SetUploader(&KeyboardUploader());
     keyboard.clearReceived();
 
     const auto backup = home / "backup.fwc";
@@ -195,7 +217,7 @@ namespace {
 
 TEST_F(KeyboardCopy, AFullDataFolderKeepsWhatWasReadAndSaysWhyOnce) {
     editWorkingConfig();
-    ASSERT_EQ(commit(true), 1);
+    ASSERT_TRUE(commit(true).written());
     const FullFolder full(home / "full");
     if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     ScopedEnv data{"XDG_DATA_HOME", (home / "full").string()};

@@ -2,9 +2,12 @@
 // The device link with a keyboard in process and a working configuration to upload.
 #include "device/command_set.h"
 #include "device/key_action_encoding.h"
+#include "device/upload.h"
 #include "device_test_fixture.h"
 #include "model/key_table.h"
 #include "model/lang_text.h"
+#include "model/upload_messages.h"
+#include "support/fake_uploader.h"
 
 namespace keyvane::test {
 
@@ -39,10 +42,11 @@ protected:
         for (int p = 0; p < 3; ++p) Working().image->entries[EntryIndex(p, SlotAt(9))] = {KindPlayMacro, 0, 9, 0, 0};
         Working().image->entries[EntryIndex(1, SlotAt(10))] = {KindDisabled, 0, 0, 0, 0};
     }
-    int commit(bool allProfiles) {
+    UploadOutcome commit(bool allProfiles) {
         std::lock_guard lock(workingLock);
-        return CommitSnapshot(allProfiles);
+        return CommitSnapshot(KeyboardUploader(), allProfiles);
     }
+    using Keys = std::vector<std::string_view>;
     std::string text(const char* key) { return LangText(key, CurrentLanguageIndex()); }
 };
 

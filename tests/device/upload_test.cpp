@@ -12,7 +12,7 @@ using Upload = UploadTest;
 TEST_F(Upload, WritesMacroMemoryAndTheActiveProfilesTable) {
     editWorkingConfig();
     Device().activeProfile = 1;
-    EXPECT_EQ(commit(false), 1);
+    EXPECT_EQ(commit(false).status, UploadStatus::Written);
     const vkbd::Memory m = keyboard.memory();
     EXPECT_EQ(ActionAt(m.keyActions[1], 9), (KeyAction{5, 1, 1}));
     EXPECT_EQ(ActionAt(m.keyActions[1], 10), (KeyAction{0, 0, 0}));
@@ -33,7 +33,7 @@ TEST_F(Upload, AllProfilesAndNoMacros) {
         std::lock_guard lock(workingLock);
         Working().image->entries[EntryIndex(2, SlotAt(11))] = {KindStopMacro, 0, 0, 0, 0};
     }
-    EXPECT_EQ(commit(true), 1);
+    EXPECT_EQ(commit(true).status, UploadStatus::Written);
     const vkbd::Memory m = keyboard.memory();
     EXPECT_EQ(ActionAt(m.keyActions[2], 11), (KeyAction{5, 2, 0}));
     const auto header = ReadMacroMemoryHeader(m.macroMemory);
@@ -50,21 +50,21 @@ TEST_F(Upload, NamesAreDroppedFirstWhenMemoryIsShort) {
         ReplaceMacroTable({Macro(1, u"0123456789", 26)});
     }
     Device().activeProfile = 0;
-    EXPECT_EQ(commit(false), 1);
+    UploadOutcome outcome = commit(false);
+    EXPECT_EQ(outcome.status, UploadStatus::Written);
+    EXPECT_TRUE(outcome.namesLeftOut);
     const auto header = ReadMacroMemoryHeader(keyboard.memory().macroMemory);
     EXPECT_EQ(header->totalLength, 126);
     EXPECT_EQ(keyboard.memory().macroMemory[18 + 3], 0);  // name length
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, text("EXTRA_PROFILE_SPACE_TIGHT"));
-    EXPECT_TRUE(ui.boxes[0].style.topmost);
+    EXPECT_EQ(UploadMessageKeys(outcome), Keys{"EXTRA_PROFILE_SPACE_TIGHT"});
 
     Device().macroCapacity = 125;
     keyboard.clearReceived();
-    EXPECT_EQ(commit(false), 0);
+    outcome = commit(false);
+    EXPECT_EQ(outcome.status, UploadStatus::MacrosTooLong);
     EXPECT_EQ(keyboard.receivedCount(), 0u);
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, text("EXTRA_MACRO_TOO_LONG"));
-    EXPECT_TRUE(ui.boxes[1].style.topmost);
+    EXPECT_EQ(UploadMessageKeys(outcome), Keys{"EXTRA_MACRO_TOO_LONG"});
+    EXPECT_TRUE(ui.boxes.empty()) << "the upload runs under both locks and shows nothing";
 }
 
 // A write the keyboard answers but does not store: the read-back finds it, wherever it falls.
@@ -73,19 +73,17 @@ TEST_F(Upload, ReadBackFindsAWriteTheKeyboardDidNotKeep) {
     // Open, macro memory packets 1 and 2, the tables' packets 3 to 20.
     for (size_t at : {size_t{1}, size_t{2}, size_t{3}, size_t{14}, size_t{20}}) {
         SCOPED_TRACE(at);
-        ui.boxes.clear();
         keyboard.onReport([&](size_t index, vkbd::VirtualKeyboard& k) {
             if (index == at) k.faults().CorruptWrites(1);
         });
         keyboard.clearReceived();
-        EXPECT_EQ(commit(true), ResultNotKept);
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, text("EXTRA_CONFIG_NOT_KEPT"));
-        EXPECT_TRUE(ui.boxes[0].style.topmost);
+        const UploadOutcome outcome = commit(true);
+        EXPECT_EQ(outcome.status, UploadStatus::NotKept);
+        EXPECT_EQ(UploadResult(outcome), ResultNotKept);
+        EXPECT_EQ(UploadMessageKeys(outcome), Keys{"EXTRA_CONFIG_NOT_KEPT"});
     }
     keyboard.onReport(nullptr);
-    ui.boxes.clear();
-    EXPECT_EQ(commit(true), 1);
+    EXPECT_TRUE(commit(true).written());
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -96,25 +94,44 @@ TEST_F(Upload, KeyboardThatDoesNotAnswerIsNotSaidToBeTooSmall) {
     Device().macroCapacity = 0;
     Device().activeProfile = 0;
     faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
-    EXPECT_EQ(commit(false), 0);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, text("EXTRA_KEYBOARD_NO_ANSWER"));
+    const UploadOutcome outcome = commit(false);
+    EXPECT_EQ(outcome.status, UploadStatus::CapacityUnknown);
+    EXPECT_EQ(UploadMessageKeys(outcome), Keys{"EXTRA_KEYBOARD_NO_ANSWER"});
     EXPECT_EQ(keyboard.receivedCount(), 3u);  // the device information read alone
 
     // Once it answers, its capacity is read and the upload goes ahead.
-    EXPECT_EQ(commit(false), 1);
+    EXPECT_TRUE(commit(false).written());
     EXPECT_EQ(Device().macroCapacity, 4096u);
 }
 
 TEST_F(Upload, UnknownActiveProfileSendsNothing) {
     faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
-    EXPECT_EQ(commit(false), 0);
+    const UploadOutcome outcome = commit(false);
+    EXPECT_EQ(outcome.status, UploadStatus::ProfileUnknown);
+    EXPECT_TRUE(UploadMessageKeys(outcome).empty());
     EXPECT_EQ(keyboard.receivedCount(), 3u);  // the device information read alone
 }
 
 // Every fault the keyboard can inject, at every packet of an upload of all profiles: the upload
 // reports failure, stops sending data after the failed packet, and a clean upload afterwards
 // (after a replug where the keyboard went away) succeeds.
+
+// What an upload of all profiles that failed at packet failed tells: which command, whether the
+// keyboard was gone, and what the keyboard had taken before (open, macro memory packets 1 and 2,
+// six packets per table, close; a failure at the close shows in the read-back).
+void expectStoppedAt(const UploadOutcome& outcome, size_t failed, bool gone) {
+    const UploadStep step = failed == 0   ? UploadStep::OpenSession
+                            : failed <= 2 ? UploadStep::MacroMemory
+                            : failed <= 20 ? UploadStep::KeyActions
+                                           : UploadStep::ReadBack;
+    EXPECT_EQ(outcome.status, gone ? UploadStatus::KeyboardGone : UploadStatus::CommandFailed);
+    EXPECT_EQ(static_cast<int>(outcome.failedStep), static_cast<int>(step));
+    EXPECT_EQ(outcome.deviceResult == ResultNoKeyboard, gone);
+    EXPECT_EQ(outcome.macrosWritten, failed >= 3);
+    EXPECT_EQ(outcome.partlyWritten(), failed >= 3);
+    EXPECT_EQ(outcome.tablesWritten, failed >= 21 ? 3 : failed >= 3 ? static_cast<int>(failed - 3) / 6 : 0);
+    EXPECT_TRUE(UploadMessageKeys(outcome).empty());
+}
 
 TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
     editWorkingConfig();
@@ -145,7 +162,9 @@ TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
             // upload fails when a data packet or the read-back follows it.
             const bool harmless = !fault.unplugs && at == packets - 1;
             const bool failsUpload = fault.fails && !harmless;
-            EXPECT_EQ(commit(true), failsUpload ? 0 : 1);
+            const UploadOutcome outcome = commit(true);
+            EXPECT_EQ(outcome.written(), !failsUpload);
+            if (failsUpload) expectStoppedAt(outcome, fault.unplugs ? at + 1 : at, fault.unplugs);
             // Nothing is sent after a failed packet but the closing of the session; a packet
             // that fails is sent three times in all. A clean upload is read back.
             const size_t sent = fault.unplugs ? at + 1 : failsUpload ? at + 3 + 1 : packets + 2 + readBack;
@@ -160,7 +179,7 @@ TEST_F(Upload, FaultAtEveryPacketFailsTheUpload) {
             }
         }
     }
-    EXPECT_EQ(commit(true), 1);
+    EXPECT_TRUE(commit(true).written());
     EXPECT_EQ(ActionAt(keyboard.memory().keyActions[2], 9), (KeyAction{5, 1, 1}));
 }
 

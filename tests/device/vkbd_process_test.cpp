@@ -8,6 +8,7 @@
 #include "device/macro_memory.h"
 #include "device/presence.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "device/usbgate_binding.h"
 #include "platform/window_messages.h"
 #include "support/recording_ui.h"
@@ -43,6 +44,7 @@ protected:
                                                  "vkbd" + std::to_string(runs++));
         ASSERT_TRUE(keyboard->running());
         ASSERT_TRUE(waitFor([] { return DeviceCount() == 1; }));
+        SetUploader(&KeyboardUploader());
         StartDeviceLink();
     }
     void TearDown() override {
@@ -106,7 +108,7 @@ TEST_F(VkbdProcessTest, UploadAndRetriesThroughTheLibrary) {
         m.actionCount = 1;
         m.actions[0] = {10, 0x01E, 0};
         ReplaceMacroTable({m});
-        EXPECT_EQ(CommitSnapshot(true), 1);
+        EXPECT_TRUE(CommitSnapshot(CurrentUploader(), true).written());
     }
     std::vector<uint8_t> memory(16 + 2 + 4 + 4 + 2);
     EXPECT_EQ(ReadMacroMemory(memory), 1);

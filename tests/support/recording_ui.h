@@ -2,6 +2,7 @@
 // A UiBridge for tests: records every message, box and timer, answers boxes from a script.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ public:
         messages.push_back({msg, wParam, lParam, true});
     }
     int messageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override {
+        if (onBox) onBox();
         std::lock_guard lock(mutex_);
         boxes.push_back({text, caption, style});
         if (!answers.empty()) {
@@ -80,6 +82,7 @@ public:
     std::vector<Message> messages;
     std::vector<Box> boxes;
     std::deque<int> answers;  // scripted answers to Yes/No boxes
+    std::function<void()> onBox;  // runs as each box is shown, before it is answered
     std::vector<uint32_t> timersStarted;
     std::vector<int> trayIcons;
     std::vector<int> banksShown;

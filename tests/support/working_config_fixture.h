@@ -1,8 +1,9 @@
 #pragma once
 // Puts the process-wide working configuration and upload snapshot back to their start-up state
-// (a default image, no macros or strings, no upload function) around each test.
+// (a default image, no macros or strings, no uploader) around each test.
 #include <gtest/gtest.h>
 
+#include "device/apply_config.h"
 #include "model/working_config.h"
 
 namespace keyvane::test {
@@ -15,7 +16,7 @@ inline void ResetWorkingConfig() {
     MakeDefaultImage();
     std::lock_guard slock(snapshotLock);
     Snapshot() = UploadSnapshot{};
-    SetUploadFunction(nullptr);
+    SetUploader(nullptr);
 }
 
 class WorkingConfigTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "model/config_history.h"
 #include "model/key_captions.h"
 #include "model/profile_store.h"
+#include "support/fake_uploader.h"
 #include "ui/busy_indicator.h"
 #include "ui/composite_dlg.h"
 #include "ui/key_buttons.h"
@@ -286,6 +287,58 @@ TEST_F(MainKeysTest, FailedApplyLeavesApplyEnabled) {
         EXPECT_TRUE(enabled(1006));
         EXPECT_TRUE(Edits().unsavedChanges);
         EXPECT_NE(logged().find("apply 1 0\n"), std::string::npos) << logged();
+    }
+}
+
+// What each outcome of the upload tells the user: the boxes come once both configuration locks
+// are free again (another thread could take them), and only a whole upload disables Apply.
+TEST_F(MainKeysTest, ApplyTellsTheUploadsOutcomeOnceTheLocksAreFree) {
+    struct Case {
+        const char* name;
+        UploadStatus status;
+        bool namesLeftOut;
+        std::vector<const char*> boxes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"written", UploadStatus::Written, false, {}, "apply 1 1\n"},
+        {"written without the names", UploadStatus::Written, true, {"EXTRA_PROFILE_SPACE_TIGHT"}, "apply 1 1\n"},
+        {"not kept, names left out", UploadStatus::NotKept, true,
+         {"EXTRA_PROFILE_SPACE_TIGHT", "EXTRA_CONFIG_NOT_KEPT"}, "apply 1 -301\n"},
+        {"capacity unknown", UploadStatus::CapacityUnknown, false, {"EXTRA_KEYBOARD_NO_ANSWER"}, "apply 1 0\n"},
+        {"macros too long", UploadStatus::MacrosTooLong, false, {"EXTRA_MACRO_TOO_LONG"}, "apply 1 0\n"},
+        {"keyboard gone halfway", UploadStatus::KeyboardGone, false, {}, "apply 1 0\n"},
+        {"another program's turn", UploadStatus::LockBusy, false, {}, "apply 1 0\n"},
+        {"session refused", UploadStatus::CommandFailed, false, {}, "apply 1 0\n"},
+    };
+    ASSERT_TRUE(std::filesystem::exists(ProfileFilePath(0))) << "the cache file is saved beside the upload";
+    FakeUploader uploader;
+    std::vector<bool> locksFree;
+    dlg->bridge()->setBoxAnswerer([&](const std::string& box, MessageBoxStyle style) {
+        boxes.push_back(box);
+        locksFree.push_back(ConfigurationLocksFree());
+        EXPECT_TRUE(style.topmost) << box;
+        return IDOK;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        locksFree.clear();
+        uploader.calls.clear();
+        uploader.outcome = {};
+        uploader.outcome.status = c.status;
+        uploader.outcome.namesLeftOut = c.namesLeftOut;
+        const size_t logAt = logged().size();
+        reassignA(0);
+        click(1006);
+        ASSERT_EQ(uploader.calls.size(), 1u);
+        EXPECT_FALSE(uploader.calls[0].locksFree);
+        std::vector<std::string> expected;
+        for (const char* key : c.boxes) expected.push_back(text(key));
+        EXPECT_EQ(boxes, expected);
+        EXPECT_EQ(locksFree, std::vector<bool>(expected.size(), true));
+        EXPECT_EQ(enabled(1006), c.status != UploadStatus::Written);
+        EXPECT_NE(logged().find(c.logged, logAt), std::string::npos) << logged();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/qt_ui_bridge.h"
 #include "device/device_state.h"
 #include "device/transport.h"
+#include "device/upload.h"
 #include "inprocess_keyboard.h"
 #include "platform/window_messages.h"
 #include "support/temp_folder.h"
@@ -29,6 +30,7 @@ protected:
         ResetWorkingConfig();
         ResetDeviceState();
         keyboard.plug();
+        SetUploader(&KeyboardUploader());
         StartDeviceLink();
         dlg = std::make_unique<CKeyvaneDlg>();
         SetUi(dlg->bridge());

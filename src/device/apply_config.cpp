@@ -1,5 +1,6 @@
-#include "model/apply_config.h"
+#include "device/apply_config.h"
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -13,9 +14,26 @@
 
 namespace keyvane {
 
-ApplyResult ApplyWorkingConfig(bool allProfiles) {
+namespace {
+
+// In force until the start code sets an uploader: no keyboard is reached.
+class NoUpload final : public Uploader {
+public:
+    UploadOutcome Upload(const UploadSnapshot&, bool) override { return {}; }
+};
+
+NoUpload noUpload;
+std::atomic<Uploader*> uploader{&noUpload};
+
+}  // namespace
+
+void SetUploader(Uploader* upload) { uploader = upload ? upload : &noUpload; }
+
+Uploader& CurrentUploader() { return *uploader.load(); }
+
+ApplyOutcome ApplyWorkingConfig(bool allProfiles) {
     std::lock_guard lock(workingLock);
-    ApplyResult result;
+    ApplyOutcome result;
     // The profile cache file is saved only when it exists (as SaveCurrentProfile does). Its bytes
     // are encoded first, which stores the strings' offsets into the working entries as a save
     // before the upload does; they are written to disk while the upload runs, so that the disk's
@@ -38,7 +56,7 @@ ApplyResult ApplyWorkingConfig(bool allProfiles) {
             // No thread to spare: the file is written after the upload.
         }
     }
-    result.upload = CommitSnapshot(allProfiles);
+    result.upload = CommitSnapshot(CurrentUploader(), allProfiles);
     if (written.valid()) {
         result.save = written.get() ? 1 : 0;
     } else if (encoded) {
