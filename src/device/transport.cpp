@@ -78,7 +78,7 @@ bool IsCleanAnswer(const Report& request, const Report& answer) {
 
 int WriteCommandReport(const Report& buffer) {
     const UsbGateBinding& gate = Gate();
-    if (!gate.RequestWriteOne) return -1;
+    if (!gate.RequestWriteOne) return kExchangeNotSent;
     UsbGateDeviceMatch match = CommandMatch();
     UsbGateRequestTag tag = UsbGateComputeTag(&match, nullptr, 0, buffer.data(), buffer.size());
     return gate.RequestWriteOne(&match, nullptr, 0, buffer.data(), static_cast<uint32_t>(buffer.size()), tag,
@@ -197,22 +197,22 @@ Attempt RunAttempt(const Report& buffer, uint64_t interruptionsAtStart) {
 // as Exchange gives it.
 int FinishExchange(const Report& buffer, Attempt attempt, uint64_t interruptionsAtStart, Attempt& final) {
     for (int attempts = 1;; ++attempts) {
-        if (attempt.outcome == Attempt::kNotSent) return -1;
-        if (attempt.outcome == Attempt::kInterrupted) return 0;
+        if (attempt.outcome == Attempt::kNotSent) return kExchangeNotSent;
+        if (attempt.outcome == Attempt::kInterrupted) return kExchangeNoKeyboard;
         bool retry;
         if (attempt.outcome == Attempt::kNoAnswer || attempt.answer[3] != buffer[3]) {
-            if (attempts >= kExchangeAttempts) return -2;
+            if (attempts >= kExchangeAttempts) return kExchangeNoAnswer;
             retry = true;
         } else {
             retry = !IsCleanAnswer(buffer, attempt.answer) && attempts < kExchangeAttempts;
         }
         if (!retry) {
             final = attempt;
-            return 1;
+            return kExchangeAnswered;
         }
         std::this_thread::sleep_for(timing.retryPause);
         // A device link stopped during the pause has no answer to wait for.
-        if (DeviceLinkStopping()) return 0;
+        if (DeviceLinkStopping()) return kExchangeNoKeyboard;
         attempt = RunAttempt(buffer, interruptionsAtStart);
     }
 }
@@ -399,15 +399,16 @@ void BeginRequest() {
 // Called holding exchangeMutex before next goes out. When a second copy of the last answer could
 // pass for next's answer, a fence goes first: a request of another command. The keyboard answers
 // in order, so once the fence is answered every copy of earlier answers has arrived, and one that
-// still comes names a command no request waits for. 1, or the fence's result as Exchange gives it.
+// still comes names a command no request waits for. kExchangeAnswered, or the fence's result.
 int FenceBefore(const Report& next, uint64_t interruptionsAtStart) {
     Report fence;
     {
         std::unique_lock lock(transport.slotMutex);
         for (;;) {
-            if (DeviceLinkStopping() || transport.interruptions != interruptionsAtStart) return 0;
+            if (DeviceLinkStopping() || transport.interruptions != interruptionsAtStart)
+                return kExchangeNoKeyboard;
             transport.owed.expire(Clock::now());
-            if (!transport.owed.needsFence(next)) return 1;
+            if (!transport.owed.needsFence(next)) return kExchangeAnswered;
             if (const std::optional<Report> request = transport.owed.fenceFor(next)) {
                 fence = *request;
                 break;
@@ -432,33 +433,34 @@ void CopyAnswer(const Attempt& final, std::span<uint8_t> response, size_t& lengt
 int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size_t& lengthOut) {
     lengthOut = 0;
     uint64_t interruptionsAtStart;
-    if (!BeginExchange(interruptionsAtStart)) return 0;
+    if (!BeginExchange(interruptionsAtStart)) return kExchangeNoKeyboard;
     const Report buffer = PadReport(request);
 
     std::lock_guard serial(transport.exchangeMutex);
-    if (const int fenced = FenceBefore(buffer, interruptionsAtStart); fenced != 1) return fenced;
-    if (!SettleOwed({&buffer, 1}, interruptionsAtStart)) return 0;
+    if (const int fenced = FenceBefore(buffer, interruptionsAtStart); fenced != kExchangeAnswered) return fenced;
+    if (!SettleOwed({&buffer, 1}, interruptionsAtStart)) return kExchangeNoKeyboard;
     BeginRequest();
     Attempt final;
     const int result = FinishExchange(buffer, RunAttempt(buffer, interruptionsAtStart), interruptionsAtStart, final);
-    if (result == 1) CopyAnswer(final, response, lengthOut);
+    if (result == kExchangeAnswered) CopyAnswer(final, response, lengthOut);
     return result;
 }
 
 int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, size_t& completed) {
     completed = 0;
-    if (requests.empty()) return 1;
-    if (answers.size() < requests.size()) return -1;
+    if (requests.empty()) return kExchangeAnswered;
+    if (answers.size() < requests.size()) return kExchangeNotSent;
     uint64_t interruptionsAtStart;
-    if (!BeginExchange(interruptionsAtStart)) return 0;
+    if (!BeginExchange(interruptionsAtStart)) return kExchangeNoKeyboard;
 
     std::lock_guard serial(transport.exchangeMutex);
     for (size_t first = 0; first < requests.size();) {
         size_t index = 0;
         Attempt attempt;
         completed = first;
-        if (const int fenced = FenceBefore(requests[first], interruptionsAtStart); fenced != 1) return fenced;
-        if (!SettleOwed(requests.subspan(first), interruptionsAtStart)) return 0;
+        if (const int fenced = FenceBefore(requests[first], interruptionsAtStart); fenced != kExchangeAnswered)
+            return fenced;
+        if (!SettleOwed(requests.subspan(first), interruptionsAtStart)) return kExchangeNoKeyboard;
         if (RunSeries(requests, answers, first, interruptionsAtStart, index, attempt)) break;
         completed = index;
         if (attempt.outcome == Attempt::kFenceNeeded) {
@@ -467,18 +469,19 @@ int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, 
         }
         // A refused write usually means the keyboard has just gone, which a single exchange
         // would have seen before writing.
-        if (attempt.outcome == Attempt::kNotSent) return DeviceLinkStopping() || DeviceCount() == 0 ? 0 : -1;
+        if (attempt.outcome == Attempt::kNotSent)
+            return DeviceLinkStopping() || DeviceCount() == 0 ? kExchangeNoKeyboard : kExchangeNotSent;
         Attempt final;
         const int result = FinishExchange(requests[index], attempt, interruptionsAtStart, final);
-        if (result != 1) return result;
+        if (result != kExchangeAnswered) return result;
         answers[index] = final.answer;
-        if (!IsCleanAnswer(requests[index], final.answer)) return 1;
+        if (!IsCleanAnswer(requests[index], final.answer)) return kExchangeAnswered;
         first = index + 1;
         // The series goes on as a new exchange would start.
-        if (first < requests.size() && !BeginExchange(interruptionsAtStart)) return 0;
+        if (first < requests.size() && !BeginExchange(interruptionsAtStart)) return kExchangeNoKeyboard;
     }
     completed = requests.size();
-    return 1;
+    return kExchangeAnswered;
 }
 
 int SendReport(std::span<const uint8_t> request) { return WriteCommandReport(PadReport(request)); }
