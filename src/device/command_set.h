@@ -15,6 +15,7 @@
 #include <span>
 
 #include "device/default_key_actions.h"
+#include "device/transport.h"
 
 namespace keyvane {
 
@@ -60,10 +61,11 @@ enum : uint8_t {
 };
 
 enum : int {
-    ResultDone = 1,
-    ResultNoKeyboard = 0,
-    ResultReportRefused = -1,
-    ResultNoAnswer = -2,
+    // A command's result is its exchange's where the exchange did not end well.
+    ResultDone = kExchangeAnswered,
+    ResultNoKeyboard = kExchangeNoKeyboard,
+    ResultReportRefused = kExchangeNotSent,
+    ResultNoAnswer = kExchangeNoAnswer,
     ResultBusy = -102,
     ResultRefused = -103,
     ResultBadProfile = -201,

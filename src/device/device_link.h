@@ -1,7 +1,7 @@
 #pragma once
 // What the files of the device link share among themselves: the link's start, stop and callback
-// (device_link.cpp) and the exchanges on the command interface (transport.cpp). The rest of the
-// program uses transport.h.
+// (device_link.cpp) and the exchanges on the command interface (transport.cpp, which binds the
+// exchange engine to the library). The rest of the program uses transport.h.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

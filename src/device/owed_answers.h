@@ -3,8 +3,8 @@
 // order, but an answer may come late (after its exchange gave up and sent again) or twice (a
 // keyboard, hub or driver that delivers one answer twice). The ledger keeps the sends whose
 // answers have not arrived and the last answer taken, so that no such answer is taken for a later
-// request. It is plain state: the transport calls it with its slot lock held, and gives it the
-// time, so it runs without threads or a clock.
+// request. It is plain state: the exchange engine calls it with its slot lock held, and gives it
+// the time, so it runs without threads or a clock.
 #include <array>
 #include <chrono>
 #include <cstdint>

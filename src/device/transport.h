@@ -42,28 +42,36 @@ void SetTransportTiming(const TransportTiming& timing);
 inline constexpr uint8_t kStatusBusy = 0xFF;
 inline constexpr uint8_t kStatusRefused = 0xFE;
 
+// Results of Exchange and ExchangeSeries (the command set passes them on as its own).
+// An answer was received (byte 7 may still carry a marker after three marked answers).
+inline constexpr int kExchangeAnswered = 1;
+// No keyboard on the command interface, the keyboard went away while waiting, or the device link
+// has stopped (StopDeviceLink: no answer can come any more).
+inline constexpr int kExchangeNoKeyboard = 0;
+// The library refused the report (or no library is bound): nothing went out.
+inline constexpr int kExchangeNotSent = -1;
+// No matching answer after three attempts.
+inline constexpr int kExchangeNoAnswer = -2;
+
 // Sends request and waits for the answer with the same command byte (byte 3). Exchanges are
 // serialised: a caller waits while another thread's exchange runs. An answer that could belong
 // to an earlier send (a late one, or a second copy of one already taken) is never taken: where
 // nothing in the answers could tell it apart, a read of another command goes first, and the
 // keyboard's answer to it shows that every earlier answer has arrived.
-//  1: an answer was received (byte 7 may still carry a marker after three marked answers);
-//  0: no keyboard on the command interface, the keyboard went away while waiting, or the device
-//     link has stopped (StopDeviceLink: no answer can come any more);
-// -1: the library refused the report; -2: no matching answer after three attempts.
-// lengthOut receives the number of answer bytes copied (0 on failure); response bytes beyond
-// them are zero.
+// The result is one of the kExchange constants above. lengthOut receives the number of answer
+// bytes copied (0 on failure); response bytes beyond them are zero.
 int Exchange(std::span<const uint8_t> request, std::span<uint8_t> response, size_t& lengthOut);
 
 // Exchanges the requests one after another, each sent once the one before was answered, with
-// the rules of Exchange for each; the first one that does not end in a clean answer (result 1,
-// no marker in byte 7) ends the series. Returns 1 with completed == requests.size() when every
-// request was answered cleanly; otherwise the result of the exchange that ended it, completed
-// its index, and, for result 1, its marked answer in answers[completed]. answers must be as
-// long as requests.
+// the rules of Exchange for each; the first one that does not end in a clean answer
+// (kExchangeAnswered, no marker in byte 7) ends the series. Returns kExchangeAnswered with
+// completed == requests.size() when every request was answered cleanly; otherwise the result of
+// the exchange that ended it, completed its index, and, for kExchangeAnswered, its marked answer
+// in answers[completed]. answers must be as long as requests (kExchangeNotSent otherwise).
 int ExchangeSeries(std::span<const Report> requests, std::span<Report> answers, size_t& completed);
 
-// Sends a report that expects no answer; the library's result (> 0: accepted).
+// Sends a report that expects no answer; the library's result (> 0: accepted; kExchangeNotSent
+// when no library is bound).
 int SendReport(std::span<const uint8_t> request);
 
 // The registrations of the three interfaces, each cancelling its previous one first. The
