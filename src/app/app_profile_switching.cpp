@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "app/tray_icon.h"
 #include "device/device_state.h"

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "app/app_profile_switching.h"
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/dbus_service.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <malloc.h>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/clock_watch.h"
 #include "app/external_open.h"
 #include "app/main_key_filter.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "ui/key_buttons.h"
 

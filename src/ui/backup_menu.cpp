@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "device/keyboard_copy.h"

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <mutex>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"

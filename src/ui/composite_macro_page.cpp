@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "controls/report_ctrl.h"

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"

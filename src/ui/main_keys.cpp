@@ -1,7 +1,7 @@
 // The main window's key buttons, Switch, Apply and Restore defaults.
 #include <QAbstractButton>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "controls/png_button.h"

@@ -2,7 +2,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "controls/png_button.h"
 #include "device/device_state.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "controls/color_static.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
