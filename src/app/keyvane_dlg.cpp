@@ -39,12 +39,15 @@
 #include "ui/busy_indicator.h"
 #include "ui/key_buttons.h"
 #include "ui/about_dlg.h"
+#include "ui/control_ids/main.h"
 #include "ui/composite_dlg.h"
 #include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
 #include "ui/profile_dlg.h"
 
 namespace keyvane {
+
+using namespace main_ids;
 
 CKeyvaneDlg::CKeyvaneDlg()
     : CBaseDialog(102, nullptr, DataFolder() / kMainLayout, (DataFolder() / kMainLayout).parent_path()),
@@ -55,7 +58,7 @@ CKeyvaneDlg::CKeyvaneDlg()
     new WindowPlaceKeeper(this);
     new MainKeyFilter(this, [this] { onHelp(); });
     // A new time of day may change what the configuration means to the keyboard: apply it.
-    new ClockWatch(this, [this] { onCommand(1006); });
+    new ClockWatch(this, [this] { onCommand(kApply); });
 }
 
 CKeyvaneDlg::~CKeyvaneDlg() = default;
@@ -106,7 +109,7 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
         case CMD_BACKUP: BackupToFile(); break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
-        case 1006: ApplyNow(); break;
+        case kApply: ApplyNow(); break;
         default:
             if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
             break;
@@ -195,24 +198,27 @@ void CKeyvaneDlg::buildScreen() {
         const char* skinKey;
     };
     static constexpr Command commands[] = {
-        {1135, "FUNC_PROFILE1"}, {1136, "FUNC_PROFILE2"}, {1137, "FUNC_PROFILE3"}, {1005, "FUNC_PROFILES"},
-        {1007, "FUNC_MACRO"},    {1138, "FUNC_DEFAULT"},  {1006, "CONTROL2_APPLY"}, {1, "CONTROL_OK"},
-        {2, "CONTROL_CANCEL"},   {1122, "CONTROL_HELP"},  {1123, "CONTROL_MINIMIZE"}, {1124, "CONTROL_CLOSE"},
-        {1139, "CONTROL_MENU"},    {1144, "FUNC_SWITCH"},
+        {kProfile1, "FUNC_PROFILE1"},    {kProfile2, "FUNC_PROFILE2"},
+        {kProfile3, "FUNC_PROFILE3"},    {kProfileName, "FUNC_PROFILES"},
+        {kMacro, "FUNC_MACRO"},          {kRestoreDefaults, "FUNC_DEFAULT"},
+        {kApply, "CONTROL2_APPLY"},      {kOk, "CONTROL_OK"},
+        {kCancel, "CONTROL_CANCEL"},     {kHelp, "CONTROL_HELP"},
+        {kMinimize, "CONTROL_MINIMIZE"}, {kClose, "CONTROL_CLOSE"},
+        {kButtonMenu, "CONTROL_MENU"},   {kSwitch, "FUNC_SWITCH"},
     };
     for (const Command& c : commands) {
         CPngButton* b = addButton(c.id, c.skinKey);
         b->SetDialogCaptionStyle();
     }
-    connect(button(1), &QAbstractButton::clicked, this, [this] { OnOK(); });
-    connect(button(2), &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(button(1122), &QAbstractButton::clicked, this, [this] { onHelp(); });
-    connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
-    connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
-    button(1006)->setEnabled(false);  // nothing to apply yet
+    connect(button(kOk), &QAbstractButton::clicked, this, [this] { OnOK(); });
+    connect(button(kCancel), &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    connect(button(kHelp), &QAbstractButton::clicked, this, [this] { onHelp(); });
+    connect(button(kMinimize), &QAbstractButton::clicked, this, [this] { showMinimized(); });
+    connect(button(kClose), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
+    button(kApply)->setEnabled(false);  // nothing to apply yet
     lighting_ = std::make_unique<LightingPanel>(*this, mainPictures_);
     // The sliders post their moves to the hub.
-    for (int id : {LightingPanel::kBrightnessSlider, LightingPanel::kSpeedSlider}) {
+    for (int id : {kBrightnessSlider, kSpeedSlider}) {
         connect(qobject_cast<CBitmapSlider*>(Control(id)), &CBitmapSlider::sliderMessage, this,
                 [this](int control, int position) { handleMessage(MSG_SLIDER, static_cast<uintptr_t>(control), position); },
                 Qt::QueuedConnection);
@@ -225,8 +231,9 @@ void CKeyvaneDlg::buildScreen() {
     // The web links: each opens its address from the skin, which is also its tooltip; a link
     // whose skin names no address is not shown, as it would lead nowhere.
     static constexpr std::tuple<int, const char*, SkinLink> links[] = {
-        {1121, "VORLIK_LINK", SkinLink::Home}, {1209, "FACEBOOK_LINK", SkinLink::Community},
-        {1210, "TWITTER_LINK", SkinLink::News}};
+        {kHomeLink, "VORLIK_LINK", SkinLink::Home},
+        {kCommunityLink, "FACEBOOK_LINK", SkinLink::Community},
+        {kNewsLink, "TWITTER_LINK", SkinLink::News}};
     for (const auto& [id, skinKey, which] : links) {
         const QString address = QString::fromStdString(ReadSkinLink(layout(), which));
         CPngButton* b = addButton(id, skinKey);
@@ -311,7 +318,7 @@ void CKeyvaneDlg::onKeyboardProfile() {
 
 void CKeyvaneDlg::setApplyEnabled(bool enabled) {
     Edits().unsavedChanges = enabled;
-    CPngButton* b = button(1006);
+    CPngButton* b = button(kApply);
     if (!b) return;
     if (b->isEnabled() != enabled) AutomationLog(enabled ? "apply enabled" : "apply disabled");
     b->setEnabled(enabled);
@@ -357,13 +364,21 @@ void CKeyvaneDlg::applyLanguage(int index) {
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
-        {1135, "PROFILE_1"},     {1136, "PROFILE_2"}, {1137, "PROFILE_3"},      {1007, "PROFILE_MACRO"},
-        {1138, "PROFILE_DEFAULT"}, {1, "PROFILE_OK"},  {2, "PROFILE_CANCLE"},   {1006, "PROFILE_APPLY"},
+        {kProfile1, "PROFILE_1"},
+        {kProfile2, "PROFILE_2"},
+        {kProfile3, "PROFILE_3"},
+        {kMacro, "PROFILE_MACRO"},
+        {kRestoreDefaults, "PROFILE_DEFAULT"},
+        {kOk, "PROFILE_OK"},
+        {kCancel, "PROFILE_CANCLE"},
+        {kApply, "PROFILE_APPLY"},
     };
     for (const auto& [id, key] : captions)
         if (CPngButton* b = button(id)) b->setText(text(key));
-    static constexpr std::pair<int, const char*> tips[] = {
-        {1122, "MAIN_HELP_PROMPT"}, {1123, "MAIN_MINIMIZE_PROMPT"}, {1139, "MAIN_MENU_PROMPT"}, {1124, "MAIN_CLOSE_PROMPT"}};
+    static constexpr std::pair<int, const char*> tips[] = {{kHelp, "MAIN_HELP_PROMPT"},
+                                                           {kMinimize, "MAIN_MINIMIZE_PROMPT"},
+                                                           {kButtonMenu, "MAIN_MENU_PROMPT"},
+                                                           {kClose, "MAIN_CLOSE_PROMPT"}};
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     refreshTrayToolTip(index);

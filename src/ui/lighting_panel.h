@@ -21,30 +21,7 @@ class SkinImageSet;
 class LightingPanel : public QObject {
     Q_OBJECT
 public:
-    // Control ids of the panel (dialog template 102).
-    enum : int {
-        kEffectList = 1146,
-        kBrightnessCaption = 1172,
-        kBrightnessSlider = 1178,
-        kSpeedCaption = 1166,
-        kSpeedSlider = 1179,
-        kDirectionCaption = 1148,
-        kLeftArrow = 1149,
-        kRightArrow = 1150,
-        kUserModeCaption = 1173,
-        kUserModeList = 1198,
-        kToolCaption = 1163,
-        kPaint = 1164,
-        kErase = 1165,
-        kAllKeysCaption = 1208,
-        kLightAll = 1207,
-        kClearAll = 1156,
-        kLamp = 1167,
-        kLampCaption = 1171,
-        kReportCaption = 1204,
-    };
-    static constexpr int kReportButtons[4] = {1147, 1168, 1169, 1170};
-
+    // Its controls' ids are those of the main window (ui/control_ids/main.h).
     // Creates every control of the panel on the dialog and registers it there. The report-rate
     // buttons take their pictures from the main window's state pictures.
     LightingPanel(CBaseDialog& dialog, const SkinImageSet& mainPictures);

@@ -19,21 +19,13 @@
 #include "platform/window_messages.h"
 #include "ui/busy_indicator.h"
 #include "ui/composite_dlg.h"
+#include "ui/control_ids/main.h"
 #include "ui/key_buttons.h"
 #include "ui/lighting_panel.h"
 
 namespace keyvane {
 
-namespace {
-constexpr int kApply = 1006;
-constexpr int kRestoreDefaults = 1138;
-constexpr int kButtonMenu = 1139;
-constexpr int kSwitch = 1144;
-constexpr int kBusyIndicator = 1177;
-constexpr int kProfileName = 1005;
-constexpr int kFirstDButton = 1016;
-constexpr int kLastDButton = 1021;
-}  // namespace
+using namespace main_ids;
 
 void CKeyvaneDlg::buildKeyControls() {
     // Key and G buttons show an assignment with the checked picture (a look of its own, unlike
@@ -53,7 +45,7 @@ void CKeyvaneDlg::buildKeyControls() {
         if (CPngButton* b = button(id)) connect(b, &QAbstractButton::clicked, this, [this, id, handler] { (this->*handler)(id); });
     };
     for (const KeyButton& key : KeyButtonMap) onClick(key.controlId, &CKeyvaneDlg::KeyButtonClicked);
-    for (int id = kFirstDButton; id <= kLastDButton; ++id) onClick(id, &CKeyvaneDlg::KeyButtonClicked);
+    for (int id = kFirstD; id <= kLastD; ++id) onClick(id, &CKeyvaneDlg::KeyButtonClicked);
     onClick(FnButtonControlId, &CKeyvaneDlg::KeyButtonClicked);
     for (int id : GButtonControlIds) onClick(id, &CKeyvaneDlg::OpenKeyEditor);
     onClick(MacroButtonControlId, &CKeyvaneDlg::OpenKeyEditor);
@@ -63,7 +55,7 @@ void CKeyvaneDlg::buildKeyControls() {
     connect(button(kButtonMenu), &QAbstractButton::clicked, this, [this] { ShowButtonMenu(); });
     connect(button(kSwitch), &QAbstractButton::clicked, this, [this] { ToggleColourMode(); });
     for (int k = 0; k < 3; ++k)
-        connect(button(1135 + k), &QAbstractButton::clicked, this, [this, k] { OnProfileButton(k); });
+        connect(button(kProfile1 + k), &QAbstractButton::clicked, this, [this, k] { OnProfileButton(k); });
     connect(button(kProfileName), &QAbstractButton::clicked, this, [this] { OpenProfileManager(); });
 
     busy_ = new BusyIndicator(this, (DataFolder() / kMainLayout).parent_path(),
@@ -94,7 +86,7 @@ void CKeyvaneDlg::ConfigurationChanged() { setApplyEnabled(true); }
 void CKeyvaneDlg::KeyButtonClicked(int id) {
     if (keyLightEditorClick(id)) return;
     // D1-D6 have no job of their own: only their light can be set, and a click says how.
-    if (id >= kFirstDButton && id <= kLastDButton) {
+    if (id >= kFirstD && id <= kLastD) {
         bridge_->messageBox(LangText("LIGHT_D_KEYS_ONLY", CurrentLanguageIndex()), "", {});
         return;
     }

@@ -9,16 +9,14 @@
 #include "device/profile_select.h"
 #include "model/edit_state.h"
 #include "model/lang_text.h"
+#include "ui/control_ids/main.h"
 #include "ui/key_buttons.h"
 #include "ui/lighting_panel.h"
 #include "ui/profile_dlg.h"
 
 namespace keyvane {
 
-namespace {
-constexpr int kFirstProfileButton = 1135;
-constexpr int kProfileName = 1005;
-}  // namespace
+using namespace main_ids;
 
 void CKeyvaneDlg::OnProfileButton(int k) {
     if (Device().activeProfile.load() == k) {
@@ -78,7 +76,7 @@ void CKeyvaneDlg::ShowActiveProfileInManager(int profile) {
 void CKeyvaneDlg::showProfileButtons(int active) {
     if (active < 0 || active > 2) return;
     for (int i = 0; i < 3; ++i)
-        if (CPngButton* b = button(kFirstProfileButton + i)) b->SetChecked(i == active);
+        if (CPngButton* b = button(kProfile1 + i)) b->SetChecked(i == active);
 }
 
 void CKeyvaneDlg::showProfileLighting(int k) {

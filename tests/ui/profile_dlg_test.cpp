@@ -22,8 +22,11 @@
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "ui/profile_dlg.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 namespace fs = std::filesystem;
@@ -216,9 +219,9 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
     EXPECT_GT(ListHistory().size(), historyBefore) << "the replaced configuration is kept";
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
-    EXPECT_FALSE(enabled(1006));
-    EXPECT_TRUE(qobject_cast<CPngButton*>(dlg->Control(1137))->IsChecked());
-    EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(1005))->text().toStdString(), text("PROFILE_3"));
+    EXPECT_FALSE(enabled(kApply));
+    EXPECT_TRUE(qobject_cast<CPngButton*>(dlg->Control(kProfile3))->IsChecked());
+    EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kProfileName))->text().toStdString(), text("PROFILE_3"));
     EXPECT_TRUE(manager()->isVisible()) << "Apply keeps the dialog open";
 }
 
@@ -226,7 +229,6 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
 // profile's, and the next report-rate click is written into the new profile's record.
 TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWritesThere) {
     constexpr size_t kReportRate = 15;
-    constexpr int kRateButtons[] = {1147, 1168, 1169, 1170};  // choices 0..3
     auto rate = [this](size_t profile) { return keyboard.memory().parameters[LightingRecordAddress(profile) + kReportRate]; };
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
         k.memory().parameters[LightingRecordAddress(1) + kReportRate] = 2;
@@ -247,7 +249,7 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
              keyboard.consumerEvent(0x0401);
              ASSERT_TRUE(waitFor([this] { return logged().find("keyboard profile 0\n") != std::string::npos; }, 10000));
          }, 0, 2},
-        {"profile button", [this] { click(1136); }, 1, 3},
+        {"profile button", [this] { click(kProfile2); }, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -255,11 +257,11 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
         c.switchTo();
         ASSERT_EQ(keyboardProfile(), c.profile);
         for (int choice = 0; choice < 4; ++choice)
-            EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kRateButtons[choice]))->IsChecked(), choice == before)
+            EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kReportRates[choice]))->IsChecked(), choice == before)
                 << "choice " << choice;
         std::array<uint8_t, 3> others{};
         for (size_t p = 0; p < 3; ++p) others[p] = rate(p);
-        click(kRateButtons[c.newChoice]);
+        click(kReportRates[c.newChoice]);
         for (size_t p = 0; p < 3; ++p)
             EXPECT_EQ(rate(p), p == static_cast<size_t>(c.profile) ? c.newChoice : others[p]) << "profile " << p;
     }
@@ -354,7 +356,7 @@ TEST_F(ProfileManagerTest, ASwitchMadeElsewhereMovesTheCheckMarkAndSettlesApply)
     chooseFile(good);
     clickIn(CKeyvane_DlgProfile::kLoad);
     answers = {IDNO};
-    click(1137);
+    click(kProfile3);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], text("PROFILE_SELECT_PROMPT"));
     EXPECT_EQ(keyboardProfile(), 2);
@@ -376,7 +378,7 @@ TEST_F(ProfileManagerTest, TheProfileNameButtonOpensItModallyAndHelpAndARemovedK
         // The keyboard went away: the dialog closes as Cancel closes it.
         dlg->handleMessage(MSG_DEVICE_REMOVED, 0, 0);
     });
-    click(1005);
+    click(kProfileName);
     SetExternalOpener(nullptr);
     EXPECT_TRUE(wasOpen);
     EXPECT_NE(logged().find("profilemanager"), std::string::npos);
