@@ -26,25 +26,12 @@
 #include "ui/composite_key_page.h"
 #include "ui/composite_list_page.h"
 #include "ui/composite_macro_page.h"
+#include "ui/control_ids/composite.h"
 
 namespace keyvane {
-namespace {
 
-enum : int {
-    kOk = 1,
-    kCancel = 2,
-    kApply = 1015,
-    kKeyPageButton = 1028,
-    kMacroPageButton = 1029,
-    kMediaPageButton = 1030,
-    kFunctionPageButton = 1031,
-    kClear = 1032,
-    kPanel = 1033,
-    kTitle = 1131,
-    kOsk = 1132,
-    kHeading = 1199,
-    kStoreNote = 1205,
-};
+using namespace composite_ids;
+namespace {
 
 struct SkinButton {
     int id;
@@ -132,9 +119,9 @@ void Keyvane_DlgComposite::buildControls() {
         assignImages();
         macroPage_->place(layout(), pageImages());
     };
-    mediaPage_ = std::make_unique<CompositeListPage>(this, 1202, 1128, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
+    mediaPage_ = std::make_unique<CompositeListPage>(this, kMediaHint, kMediaList, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
     functionPage_ =
-        std::make_unique<CompositeListPage>(this, 1203, 1129, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
+        std::make_unique<CompositeListPage>(this, kFunctionHint, kFunctionList, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
 
     keyPage_->onCaptured = [this](KeyCode) {
         page_ = KindKey;

@@ -24,6 +24,8 @@
 
 namespace keyvane {
 
+using namespace profile_ids;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,12 +36,12 @@ struct SkinButton {
     const char* textKey;
 };
 constexpr SkinButton kButtons[] = {
-    {CKeyvane_DlgProfile::kOk, "CONTROL_OK", "PROFILE_OK"},
-    {CKeyvane_DlgProfile::kCancel, "CONTROL_CANCEL", "PROFILE_CANCLE"},
-    {CKeyvane_DlgProfile::kAdd, "FUNC_ADD", "PROFILE_ADD"},
-    {CKeyvane_DlgProfile::kLoad, "FUNC_LOAD", "PROFILE_LOAD"},
-    {CKeyvane_DlgProfile::kDelete, "FUNC_DELETE", "PROFILE_DELETE"},
-    {CKeyvane_DlgProfile::kApply, "CONTROL2_APPLY", "PROFILE_APPLY"},
+    {profile_ids::kOk, "CONTROL_OK", "PROFILE_OK"},
+    {profile_ids::kCancel, "CONTROL_CANCEL", "PROFILE_CANCLE"},
+    {profile_ids::kAdd, "FUNC_ADD", "PROFILE_ADD"},
+    {profile_ids::kLoad, "FUNC_LOAD", "PROFILE_LOAD"},
+    {profile_ids::kDelete, "FUNC_DELETE", "PROFILE_DELETE"},
+    {profile_ids::kApply, "CONTROL2_APPLY", "PROFILE_APPLY"},
 };
 
 // Column headers and widths. The name column is wide enough for "Profile 2 — $Profile0"; the

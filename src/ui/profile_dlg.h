@@ -12,6 +12,7 @@
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
 #include "model/profile_list.h"
+#include "ui/control_ids/profile.h"
 
 class QKeyEvent;
 
@@ -21,19 +22,10 @@ class ColorStatic;
 class CPngButton;
 class CReportCtrl;
 
+// Its controls' ids: ui/control_ids/profile.h.
 class CKeyvane_DlgProfile : public CBaseDialog {
     Q_OBJECT
   public:
-    enum : int {
-        kOk = 1,
-        kCancel = 2,
-        kList = 1007,
-        kLoad = 1008,
-        kAdd = 1010,
-        kDelete = 1011,
-        kApply = 1012,
-        kTest = 1013,
-    };
     enum : int { kColumnActive = 0, kColumnName = 1, kColumnFolder = 2 };
 
     struct Hooks {

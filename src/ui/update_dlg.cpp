@@ -24,6 +24,8 @@
 
 namespace keyvane {
 
+using namespace update_ids;
+
 namespace {
 
 CKeyvane_DlgUpdate::UpdaterChooser& Chooser() {

@@ -62,7 +62,7 @@ class ProfileManagerTest : public MainKeysTest {
         QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, cell.center());
         QApplication::processEvents();
     }
-    bool applyEnabled() const { return manager()->button(CKeyvane_DlgProfile::kApply)->isEnabled(); }
+    bool applyEnabled() const { return manager()->button(profile_ids::kApply)->isEnabled(); }
     int checkedRow() const { return list().GetNextItem(-1, StateChecked); }
     std::string cell(int row, int column) const { return list().GetItemText(row, column).toStdString(); }
     // Whether the row is drawn in the warning colour.
@@ -128,7 +128,7 @@ TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheAc
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
 
-    clickIn(CKeyvane_DlgProfile::kCancel);
+    clickIn(profile_ids::kCancel);
     EXPECT_FALSE(manager()->isVisible());
     EXPECT_EQ(Edits().profileManagerOpenCount.load(), 0);
 }
@@ -136,13 +136,13 @@ TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheAc
 TEST_F(ProfileManagerTest, AddWritesANewDefaultProfileFileFromTheDataFolderAndLoadOnlyTakesAFileIn) {
     open();
     chooseFile({});
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     EXPECT_EQ(list().GetItemCount(), 3) << "a cancelled dialog adds nothing";
     EXPECT_FALSE(applyEnabled());
 
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
+    clickIn(profile_ids::kAdd);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[1].kind, BackupDialog::Save);
     EXPECT_EQ(asked[1].start, (UserDataFolder() / text("PROFILE_NEW")).string());
@@ -156,14 +156,14 @@ TEST_F(ProfileManagerTest, AddWritesANewDefaultProfileFileFromTheDataFolderAndLo
 
     // A file that cannot be written is not reported; its row shows it.
     chooseFile(home / "no such folder" / "new.fwc");
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     ASSERT_EQ(list().GetItemCount(), 6);
     EXPECT_TRUE(warned(5));
 
     const fs::path broken = home / "broken.fwc";
     std::ofstream(broken, std::ios::binary) << std::string(40000, 'x');
     chooseFile(broken);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     EXPECT_EQ(asked.back().kind, BackupDialog::Open);
     EXPECT_EQ(asked.back().start, (UserDataFolder() / "*.fwc").string());
     ASSERT_EQ(list().GetItemCount(), 7);
@@ -177,17 +177,17 @@ TEST_F(ProfileManagerTest, DeleteTakesTheSelectedRowOutOfTheListAndNoFileGoes) {
     ASSERT_EQ(MakeDefaultImage(good), 1);
     ASSERT_TRUE(StoreProfileRows({good.string()}));
     open();
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     EXPECT_EQ(list().GetItemCount(), 4) << "no row selected: nothing happens";
     EXPECT_FALSE(applyEnabled());
 
     clickRow(3);
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     EXPECT_EQ(list().GetItemCount(), 3);
     EXPECT_TRUE(fs::exists(good));
     EXPECT_TRUE(applyEnabled());
     clickRow(0);
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     EXPECT_EQ(list().GetNextItem(-1, StateSelected), 0) << "the row that took its place is selected";
     EXPECT_TRUE(fs::exists(ProfileFilePath(0)));
 }
@@ -200,15 +200,15 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().keyActions[2] = FactoryTableWithAAsB(); });
     open();
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     chooseFile(other);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     clickCheckBox(2);
     EXPECT_EQ(checkedRow(), 2);
     EXPECT_EQ(list().GetItemCount(StateChecked), 1);
     EXPECT_TRUE(applyEnabled());
 
-    clickIn(CKeyvane_DlgProfile::kApply);
+    clickIn(profile_ids::kApply);
     EXPECT_EQ(stored(0), "5");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(stored(i + 1), ProfileFilePath(i).string());
     EXPECT_EQ(stored(4), good.string());
@@ -241,7 +241,7 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
         int newChoice;
     };
     const Case cases[] = {
-        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(CKeyvane_DlgProfile::kApply); manager()->OnCancel(); }, 1, 1},
+        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(profile_ids::kApply); manager()->OnCancel(); }, 1, 1},
         {"profile menu (and tray)", [this] { dlg->onCommand(kProfileMenuFirst + 2); }, 2, 0},
         {"the keyboard's own profile key", [this] {
              // It switches by itself and tells of a lighting change.
@@ -270,20 +270,20 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
 TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItStands) {
     open();
     clickRow(0);
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     // "Profile 3" is now the second row.
     ASSERT_EQ(cell(1, 1), text("PROFILE_3"));
     clickCheckBox(1);
-    clickIn(CKeyvane_DlgProfile::kApply);
+    clickIn(profile_ids::kApply);
     EXPECT_EQ(keyboardProfile(), 2);
     EXPECT_EQ(stored(0), "2");
 
     // A file of the user's stands for no on-board profile: nothing is switched.
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     clickCheckBox(2);
     keyboard.clearReceived();
-    clickIn(CKeyvane_DlgProfile::kApply);
+    clickIn(profile_ids::kApply);
     EXPECT_EQ(keyboardProfile(), 2);
     for (const vkbd::Report& report : keyboard.received()) EXPECT_NE(report[3], CmdWriteDeviceInfo);
     EXPECT_EQ(stored(0), "3");
@@ -303,14 +303,14 @@ TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {
         clickCheckBox(1);
         answers = {answer};
         boxes.clear();
-        clickIn(CKeyvane_DlgProfile::kApply);
+        clickIn(profile_ids::kApply);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], text("PROFILE_SELECT_PROMPT"));
         EXPECT_EQ(keyboardProfile(), 1);
         EXPECT_EQ(keyboard.memory().keyActions[0] != CurrentDefaultKeyActions(), answer == IDYES)
             << "Yes writes the edit to the profile it was made in";
         EXPECT_FALSE(Edits().unsavedChanges);
-        clickIn(CKeyvane_DlgProfile::kCancel);
+        clickIn(profile_ids::kCancel);
         keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().keyActions[0] = CurrentDefaultKeyActions(); });
     }
 }
@@ -318,15 +318,15 @@ TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {
 TEST_F(ProfileManagerTest, OkAppliesWhatChangedAndCancelForgetsIt) {
     open();
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
-    clickIn(CKeyvane_DlgProfile::kCancel);
+    clickIn(profile_ids::kAdd);
+    clickIn(profile_ids::kCancel);
     EXPECT_FALSE(stored(0)) << "nothing stored";
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
     open();
     EXPECT_EQ(list().GetItemCount(), 3) << "the added row was forgotten";
 
     clickCheckBox(2);
-    clickIn(CKeyvane_DlgProfile::kOk);
+    clickIn(profile_ids::kOk);
     EXPECT_FALSE(manager()->isVisible());
     EXPECT_EQ(Edits().profileManagerOpenCount.load(), 0);
     EXPECT_EQ(keyboardProfile(), 2);
@@ -335,10 +335,10 @@ TEST_F(ProfileManagerTest, OkAppliesWhatChangedAndCancelForgetsIt) {
     // Rows changed before a switch made elsewhere are still stored by OK.
     open();
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     dlg->onCommand(9001);
     EXPECT_FALSE(applyEnabled());
-    clickIn(CKeyvane_DlgProfile::kOk);
+    clickIn(profile_ids::kOk);
     EXPECT_EQ(stored(0), "4");
     EXPECT_EQ(stored(4), good.string());
     EXPECT_EQ(keyboardProfile(), 0);
@@ -354,7 +354,7 @@ TEST_F(ProfileManagerTest, ASwitchMadeElsewhereMovesTheCheckMarkAndSettlesApply)
 
     // Changes held by the manager make the switch ask first.
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     answers = {IDNO};
     click(kProfile3);
     ASSERT_EQ(boxes.size(), 1u);
