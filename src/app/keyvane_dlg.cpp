@@ -37,7 +37,10 @@
 #include "platform/window_messages.h"
 #include "ui/lighting_panel.h"
 #include "ui/busy_indicator.h"
+#include "ui/backup_menu.h"
 #include "ui/key_buttons.h"
+#include "ui/key_panel.h"
+#include "ui/profile_bar.h"
 #include "ui/about_dlg.h"
 #include "ui/control_ids/main.h"
 #include "ui/composite_dlg.h"
@@ -106,12 +109,18 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_EXIT:
             if (confirmExit()) onExit();
             break;
-        case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
-        case CMD_BACKUP: BackupToFile(); break;
+        case CMD_RESTORE_BACKUP:
+            if (backupMenu_) backupMenu_->RestoreFromBackup();
+            break;
+        case CMD_BACKUP:
+            if (backupMenu_) backupMenu_->BackupToFile();
+            break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
-        case kApply: ApplyNow(); break;
+        case kApply:
+            if (keyPanel_) keyPanel_->ApplyNow();
+            break;
         default:
-            if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
+            if (id >= kProfileMenuDefault && id <= kProfileMenuLast && profileBar_) profileBar_->OnProfileMenuCommand(id);
             break;
     }
 }
@@ -141,10 +150,11 @@ void CKeyvaneDlg::writeScreenshotIfAsked() {
         WriteScreenshotSeries(
             this, folder,
             {{"main", nullptr, [this] { return static_cast<QWidget*>(this); }, nullptr},
-             {"composite", [this] { OpenKeyEditor(GButtonControlIds.front()); }, composite, CloseCompositeDialog},
-             {"macro", [this] { OpenKeyEditor(MacroButtonControlId); }, composite, CloseCompositeDialog},
-             {"profiles", [this] { OpenProfileManager(); }, [this] { return static_cast<QWidget*>(profileManager()); },
-              [this] { profileManager()->OnCancel(); }},
+             {"composite", [this] { keyPanel_->OpenKeyEditor(GButtonControlIds.front()); }, composite, CloseCompositeDialog},
+             {"macro", [this] { keyPanel_->OpenKeyEditor(kMacro); }, composite, CloseCompositeDialog},
+             {"profiles", [this] { profileBar_->OpenProfileManager(); },
+              [this] { return static_cast<QWidget*>(profileBar_->profileManager()); },
+              [this] { profileBar_->profileManager()->OnCancel(); }},
              {"update", [this] { onFirmwareUpdate(); }, [this] { return static_cast<QWidget*>(updateDialog()); },
               [this] { updateDialog()->OnCancel(); }},
              {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr}},
@@ -175,74 +185,6 @@ bool CKeyvaneDlg::OnInitHidden() {
     return true;
 }
 
-CPngButton* CKeyvaneDlg::addButton(int id, const std::string& skinKey) {
-    auto* b = new CPngButton(this, id);
-    PlaceImageButton(b, layout(), "BUTTONINFO", skinKey, mainPictures_);
-    RegisterControl(id, b);
-    return b;
-}
-
-CPngButton* CKeyvaneDlg::button(int id) const { return qobject_cast<CPngButton*>(Control(id)); }
-
-void CKeyvaneDlg::buildScreen() {
-    screenBuilt_ = true;
-    // The buttons' state pictures are decoded when the window is first shown or painted: the
-    // program mostly starts hidden in the tray.
-    mainPictures_.Prepare(DataFolder(), state_files::kMain, size());
-    for (const KeyButton& key : KeyButtonMap) addButton(key.controlId, KeySkinKey(SlotFromCode(key.code)));
-    for (size_t n = 0; n < GButtonControlIds.size(); ++n)
-        addButton(GButtonControlIds[n], GButtonSkinKey(static_cast<int>(n) + 1));
-    addButton(FnButtonControlId, "KEY_FN");
-    struct Command {
-        int id;
-        const char* skinKey;
-    };
-    static constexpr Command commands[] = {
-        {kProfile1, "FUNC_PROFILE1"},    {kProfile2, "FUNC_PROFILE2"},
-        {kProfile3, "FUNC_PROFILE3"},    {kProfileName, "FUNC_PROFILES"},
-        {kMacro, "FUNC_MACRO"},          {kRestoreDefaults, "FUNC_DEFAULT"},
-        {kApply, "CONTROL2_APPLY"},      {kOk, "CONTROL_OK"},
-        {kCancel, "CONTROL_CANCEL"},     {kHelp, "CONTROL_HELP"},
-        {kMinimize, "CONTROL_MINIMIZE"}, {kClose, "CONTROL_CLOSE"},
-        {kButtonMenu, "CONTROL_MENU"},   {kSwitch, "FUNC_SWITCH"},
-    };
-    for (const Command& c : commands) {
-        CPngButton* b = addButton(c.id, c.skinKey);
-        b->SetDialogCaptionStyle();
-    }
-    connect(button(kOk), &QAbstractButton::clicked, this, [this] { OnOK(); });
-    connect(button(kCancel), &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(button(kHelp), &QAbstractButton::clicked, this, [this] { onHelp(); });
-    connect(button(kMinimize), &QAbstractButton::clicked, this, [this] { showMinimized(); });
-    connect(button(kClose), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
-    button(kApply)->setEnabled(false);  // nothing to apply yet
-    lighting_ = std::make_unique<LightingPanel>(*this, mainPictures_);
-    // The sliders post their moves to the hub.
-    for (int id : {kBrightnessSlider, kSpeedSlider}) {
-        connect(qobject_cast<CBitmapSlider*>(Control(id)), &CBitmapSlider::sliderMessage, this,
-                [this](int control, int position) { handleMessage(MSG_SLIDER, static_cast<uintptr_t>(control), position); },
-                Qt::QueuedConnection);
-    }
-    // The Flip strip creates D1-D6 and enables or disables them and F1-F4 (which exist by now);
-    // the key controls then route the D buttons' clicks.
-    indicators_ = new MainIndicators(this, mainPictures_);
-    buildKeyControls();
-
-    // The web links: each opens its address from the skin, which is also its tooltip; a link
-    // whose skin names no address is not shown, as it would lead nowhere.
-    static constexpr std::tuple<int, const char*, SkinLink> links[] = {
-        {kHomeLink, "VORLIK_LINK", SkinLink::Home},
-        {kCommunityLink, "FACEBOOK_LINK", SkinLink::Community},
-        {kNewsLink, "TWITTER_LINK", SkinLink::News}};
-    for (const auto& [id, skinKey, which] : links) {
-        const QString address = QString::fromStdString(ReadSkinLink(layout(), which));
-        CPngButton* b = addButton(id, skinKey);
-        b->setVisible(!address.isEmpty());
-        b->SetToolTipText(address);
-        connect(b, &QAbstractButton::clicked, this, [address] { OpenExternal(QUrl(address)); });
-    }
-}
-
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
     mainPictures_.Render();
     CBaseDialog::showEvent(event);
@@ -259,7 +201,7 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CKeyvaneDlg::OnOK() {
-    ApplyNow();
+    if (keyPanel_) keyPanel_->ApplyNow();
     putAway();
 }
 
@@ -279,7 +221,7 @@ bool CKeyvaneDlg::confirmExit() {
     const int answer = bridge_->messageBox(LangText("MAIN_EXIT_PROMPT", CurrentLanguageIndex()), "",
                                            {MessageBoxButtons::YesNoCancel, false, false});
     if (answer == IDCANCEL) return false;
-    if (answer == IDYES) ApplyNow();
+    if (answer == IDYES && keyPanel_) keyPanel_->ApplyNow();
     return answer == IDNO || !Edits().unsavedChanges;
 }
 
@@ -300,28 +242,11 @@ void CKeyvaneDlg::onFirmwareUpdate() {
     updateDialog_->Open();
 }
 
-void CKeyvaneDlg::showAssignedGButtons() {
-    // The nine G buttons show the keys of the bank in force.
-    keys_->RefreshGButtons();
-    int assigned = 0;
-    for (int id : GButtonControlIds)
-        if (CPngButton* b = button(id)) assigned += b->IsChecked() ? 1 : 0;
-    AutomationLog("gbuttons " + std::to_string(assigned));
-}
-
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
     ShowSwitchedProfile();
     AutomationLog("profile " + std::to_string(Device().activeProfile.load()));
-}
-
-void CKeyvaneDlg::setApplyEnabled(bool enabled) {
-    Edits().unsavedChanges = enabled;
-    CPngButton* b = button(kApply);
-    if (!b) return;
-    if (b->isEnabled() != enabled) AutomationLog(enabled ? "apply enabled" : "apply disabled");
-    b->setEnabled(enabled);
 }
 
 void CKeyvaneDlg::hideWindow() {
@@ -360,7 +285,8 @@ void CKeyvaneDlg::applyLanguage(int index) {
     UseQtTranslations(index);
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
     if (updateDialog_) updateDialog_->applyLanguage(index);
-    if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);
+    if (CKeyvane_DlgProfile* manager = profileBar_ ? profileBar_->openProfileManager() : nullptr)
+        manager->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -385,12 +311,12 @@ void CKeyvaneDlg::applyLanguage(int index) {
     if (trayIcon_) trayIcon_->prepareMenu();
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
-    updateSwitchCaption();
-    // The profile menu (and the profile-name button), the key tooltips, and the tray menu that
-    // shows the profile menu's items: nothing keeps the old language until it is rebuilt.
+    // The profile menu (and the profile-name button), the Switch caption, the key tooltips, and
+    // the tray menu that shows the profile menu's items: nothing keeps the old language until it
+    // is rebuilt.
     if (screenBuilt_) {
-        BuildProfileMenu(false, index);
-        keys_->RefreshKeyCaptions(index);
+        profileBar_->BuildProfileMenu(false, index);
+        keyPanel_->ApplyLanguage(index);
     }
     if (trayIcon_) trayIcon_->prepareMenu();
 }
@@ -401,7 +327,7 @@ void CKeyvaneDlg::createTrayIcon() {
         trayIcon_ = new CTrayIcon(this);
         trayIcon_->onCommand = [this](int id) { onCommand(id); };
         trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
-        trayIcon_->profileMenu = [this] { return profileMenu(); };
+        trayIcon_->profileMenu = [this] { return profileBar_ ? profileBar_->profileMenu() : nullptr; };
         trayIcon_->onAbsent = [this] { showWithoutTray(); };
         // A keyboard plugged in (or in again, after its access was fixed) adds a node there.
         auto* nodes = new QFileSystemWatcher(this);
@@ -470,7 +396,7 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
     CloseCompositeDialog();
-    if (profileManager_ && profileManager_->isOpen()) profileManager_->OnCancel();
+    if (CKeyvane_DlgProfile* manager = profileBar_ ? profileBar_->openProfileManager() : nullptr) manager->OnCancel();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

@@ -6,10 +6,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <mutex>
 
 #include "ui/automation_log.h"
-#include "app/keyvane_dlg.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "device/device_state.h"
@@ -22,7 +20,6 @@
 #include "model/macro_records.h"
 #include "model/working_config.h"
 #include "platform/paths.h"
-#include "platform/ui_bridge.h"
 #include "ui/composite_key_page.h"
 #include "ui/composite_list_page.h"
 #include "ui/composite_macro_page.h"
@@ -294,11 +291,7 @@ void Keyvane_DlgComposite::Apply() {
         WriteSlotAction(profile, targetSlot_, BuildCompositeEntry(targetSlot_, choice));
     }
     setModified(false);
-    {
-        std::lock_guard lock(workingLock);
-        Ui().redrawKeyButtons();
-    }
-    Ui().configurationChanged();
+    Q_EMIT keyApplied();
 }
 
 void Keyvane_DlgComposite::OnOK() {
@@ -375,7 +368,7 @@ void Keyvane_DlgComposite::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_F1:
             // Help; on the single-key page F1 is captured as a key before it gets here.
-            if (auto* main = dynamic_cast<CKeyvaneDlg*>(owner_.data())) main->onHelp();
+            Q_EMIT helpRequested();
             event->accept();
             return;
         default:

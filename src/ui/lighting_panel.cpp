@@ -11,6 +11,7 @@
 #include "model/key_button_map.h"
 #include "model/lang_text.h"
 #include "ui/control_ids/main.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
 
@@ -262,6 +263,17 @@ void LightingPanel::ClickLamp() {
 
 void LightingPanel::SwitchKeyLightEditorOff() {
     if (KeyLightEditorOn()) ClickLamp();
+}
+
+bool LightingPanel::TakeKeyClick(int controlId) {
+    if (!KeyLightEditorOn()) return false;
+    // Other effects have no light of a key's own: the click says what to do instead of nothing.
+    if (!model_.PerKeyEffectSelected()) {
+        ShowMessageBox(LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex()));
+        return true;
+    }
+    ToggleKeyLight(controlId);
+    return true;
 }
 
 void LightingPanel::ToggleKeyLight(int controlId) {

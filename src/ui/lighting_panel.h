@@ -39,6 +39,10 @@ public:
     void SwitchKeyLightEditorOff();
     // A key button click while the editor is on: its light in the current user mode.
     void ToggleKeyLight(int controlId);
+    // A key, D or Fn click on the window: false while the editor is off. While it is on the click
+    // is the editor's: it toggles the key's light, or says that the effect has no light of a key's
+    // own.
+    bool TakeKeyClick(int controlId);
     // The default lighting written into CurrentProfile and shown; only while the editor is on.
     void RestoreDefaultLighting();
     // A slider's new position (the main window's MSG_SLIDER).

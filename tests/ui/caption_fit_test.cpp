@@ -20,6 +20,7 @@
 #include "ui/profile_dlg.h"
 #include "ui/update_dlg.h"
 #include "ui/control_ids/composite.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane::test {
 namespace {
@@ -208,10 +209,10 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             check(&composite, "macro editor");
             composite.OnCancel();
         }
-        dlg->profileManager()->show();
+        dlg->profileBar()->profileManager()->show();
         QApplication::processEvents();
-        check(dlg->profileManager(), "profile manager");
-        dlg->profileManager()->hide();
+        check(dlg->profileBar()->profileManager(), "profile manager");
+        dlg->profileBar()->profileManager()->hide();
         dlg->onCommand(CKeyvaneDlg::CMD_FIRMWARE_UPDATE);
         QApplication::processEvents();
         ASSERT_NE(dlg->updateDialog(), nullptr);

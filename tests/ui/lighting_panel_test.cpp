@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "ui/lighting_panel.h"
 #include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
 
 namespace keyvane::test {
 
@@ -139,13 +140,13 @@ TEST_F(LightingPanelTest, AKeyClickInAnEffectWithoutKeyLightsSaysWhatToDo) {
     editorOn();
     selectEffect(1);
     boxes.clear();
-    dlg->KeyButtonClicked(kW);
+    dlg->keyPanel()->KeyButtonClicked(kW);
     EXPECT_EQ(boxes, std::vector<std::string>{LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex())});
     selectEffect(254);
     click(P::kErase);
     boxes.clear();
     const uint8_t before = keyboard.memory().colours[2];
-    dlg->KeyButtonClicked(kW);
+    dlg->keyPanel()->KeyButtonClicked(kW);
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(keyboard.memory().colours[2], before) << "W's light changed";
 }

@@ -14,6 +14,8 @@
 #include "ui/composite_dlg.h"
 #include "ui/key_buttons.h"
 #include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
+#include "ui/backup_menu.h"
 
 namespace keyvane::test {
 
@@ -74,11 +76,11 @@ TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
     const std::string before = logged();
     for (int colourMode : {0, 1}) {
         Edits().colourMode = colourMode;
-        dlg->KeyButtonClicked(kFn);
+        dlg->keyPanel()->KeyButtonClicked(kFn);
     }
     EXPECT_EQ(logged(), before);
     boxes.clear();
-    dlg->KeyButtonClicked(kFirstD);
+    dlg->keyPanel()->KeyButtonClicked(kFirstD);
     EXPECT_EQ(boxes, std::vector<std::string>{text("LIGHT_D_KEYS_ONLY")});
     EXPECT_EQ(logged().find("keyeditor", before.size()), std::string::npos);
     EXPECT_FALSE(enabled(kApply));
@@ -90,7 +92,7 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
         std::lock_guard lock(workingLock);
         entry(0, GKeySlot(0, 2)).kind = KindStopMacro;
     }
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
     // An assigned key has a look of its own: neither the hovered nor the pressed one.
     {
         CPngButton* keyA = Button(*dlg, KeyButtonControlId(0x1E));
@@ -117,14 +119,14 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
     EXPECT_TRUE(Button(*dlg, GButtonControlIds[1])->IsChecked());
 
     // One key shown unassigned; a G slot of the other bank is no button now.
-    dlg->keyButtons().CaptionResetKey(GKeySlot(1, 2));
+    dlg->keyPanel()->keyButtons().CaptionResetKey(GKeySlot(1, 2));
     EXPECT_TRUE(Button(*dlg, GButtonControlIds[1])->IsChecked());
-    dlg->keyButtons().CaptionResetKey(GKeySlot(0, 2));
+    dlg->keyPanel()->keyButtons().CaptionResetKey(GKeySlot(0, 2));
     EXPECT_FALSE(Button(*dlg, GButtonControlIds[1])->IsChecked());
     EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString(), "G2");
-    dlg->keyButtons().CaptionResetKey(0x1E);
+    dlg->keyPanel()->keyButtons().CaptionResetKey(0x1E);
     EXPECT_FALSE(Button(*dlg, KeyButtonControlId(0x1E))->IsChecked());
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
 
     // Bank B's G2 is not assigned: a bank change redraws the nine G buttons.
     SetGBank(1);
@@ -178,10 +180,10 @@ TEST_F(MainKeysTest, AssignmentsTheKeyboardCannotHoldAreKeptAcrossAReload) {
 
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { vkbd::GiveGKeysPositions(k.memory()); });
     SetDefaultKeyActions(keyboard.memory().defaultKeyActions);
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
     EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString().find(text("KEY_PROMPT_FILE_ONLY")),
               std::string::npos);
-    dlg->ConfigurationChanged();
+    dlg->keyPanel()->ConfigurationChanged();
     click(kApply);
     EXPECT_EQ(keyboard.memory().keyActions[0], expectedTable(0));
     EXPECT_EQ(ActionAt(keyboard.memory().keyActions[0], 7), (KeyAction{ActionTypeConsumer, 0xCD, 0x00}))
@@ -253,7 +255,7 @@ TEST_F(MainKeysTest, OkAppliesThenHidesTheWindow) {
 
 TEST_F(MainKeysTest, ApplyWithNothingPendingOnlyShowsTheIndicator) {
     BusyIndicator* busy = dlg->busyIndicator();
-    dlg->ApplyNow();
+    dlg->keyPanel()->ApplyNow();
     EXPECT_TRUE(waitFor([&] { return busy->timesShown() == 1; }));
     EXPECT_TRUE(waitFor([&] { return !busy->isVisible(); }));
     EXPECT_EQ(keyboard.receivedCount(), 0u);
@@ -301,10 +303,10 @@ TEST_F(MainKeysTest, AnEarlierConfigurationGoesBackToTheKeyboardAfterAsking) {
     ASSERT_FALSE(history.empty()) << "the configuration before Apply was kept";
 
     answers = {IDNO};
-    dlg->RestoreEarlierConfiguration(history.front().file, history.front().label);
+    dlg->backupMenu()->RestoreEarlierConfiguration(history.front().file, history.front().label);
     EXPECT_NE(keyboard.memory().keyActions[0], factory) << "No changes nothing";
     answers = {IDYES};
-    dlg->RestoreEarlierConfiguration(history.front().file, history.front().label);
+    dlg->backupMenu()->RestoreEarlierConfiguration(history.front().file, history.front().label);
     EXPECT_EQ(keyboard.memory().keyActions[0], factory);
     EXPECT_NE(boxes.back().find(history.front().label), std::string::npos) << "the question names the date";
 }
@@ -380,7 +382,7 @@ TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
     SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString(file.string()); });
     reassignA(0);
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
-    dlg->setApplyEnabled(false);
+    dlg->keyPanel()->setApplyEnabled(false);
     keyboard.unplug();
     boxes.clear();
     dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);

@@ -30,6 +30,7 @@
 #include "ui/backup_files.h"
 #include "ui/main_indicators.h"
 #include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
 
 namespace keyvane::test {
 
@@ -270,7 +271,7 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
         std::lock_guard lock(workingLock);
         Working().image->entries[0x1E] = KeyEntry{KindMultimedia, 0, 1, 0, 0};
     }
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
     // The profile items shown in the tray menu, as the menu holds them now.
     auto trayProfileItems = [tray] {
         std::vector<std::string> texts;

@@ -23,6 +23,7 @@
 #include "platform/settings_store.h"
 #include "ui/profile_dlg.h"
 #include "ui/control_ids/main.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane::test {
 
@@ -39,7 +40,7 @@ class ProfileManagerTest : public MainKeysTest {
         MainKeysTest::TearDown();
     }
 
-    CKeyvane_DlgProfile* manager() const { return dlg ? dlg->profileManager() : nullptr; }
+    CKeyvane_DlgProfile* manager() const { return dlg ? dlg->profileBar()->profileManager() : nullptr; }
     CReportCtrl& list() const { return *manager()->list(); }
     // Opens the manager non-modally, as the main window's button opens it modally.
     void open() {

@@ -5,6 +5,7 @@
 #include "main_keys_fixture.h"
 #include "ui/composite_dlg.h"
 #include "ui/control_ids/main.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane::test {
 
@@ -17,7 +18,7 @@ protected:
     bool checked(int id) const { return qobject_cast<CPngButton*>(dlg->Control(id))->IsChecked(); }
     // The texts of the menu's items and the one with the check mark.
     std::string checkedItem() const {
-        for (QAction* a : dlg->profileMenu()->actions())
+        for (QAction* a : dlg->profileBar()->profileMenu()->actions())
             if (a->isChecked()) return a->text().toStdString();
         return {};
     }
@@ -128,8 +129,8 @@ TEST_F(ProfileSwitch, AnOpenKeyEditorRefusesTheSwitchUntilItCloses) {
 
 TEST_F(ProfileSwitch, TheMenuMarksTheDefaultItemWhenNoProfileWasRead) {
     Device().activeProfile = -1;
-    dlg->BuildProfileMenu(false);
-    const auto actions = dlg->profileMenu()->actions();
+    dlg->profileBar()->BuildProfileMenu(false);
+    const auto actions = dlg->profileBar()->profileMenu()->actions();
     ASSERT_EQ(actions.size(), 5);
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_EQ(actions[0]->data().toInt(), 9000);
