@@ -127,6 +127,7 @@ void CKeyvaneDlg::buildPanels() {
         keyPanel_->setApplyEnabled(false);
         ShowSwitchedProfile();
     });
+    connect(profileBar_, &ProfileBar::pendingEditsApplyRequested, keyPanel_, &KeyPanel::ApplyNow);
     connect(profileBar_, &ProfileBar::helpRequested, this, [this] { onHelp(); });
 
     backupMenu_ = new BackupMenu(*this, CMD_RESTORE_BACKUP, CMD_BACKUP);

@@ -152,30 +152,20 @@ void QtUiBridge::applyNow() {
     });
 }
 
-void QtUiBridge::rebuildProfileMenu() {
+void QtUiBridge::showActiveProfile(int profile) {
+    // The profile manager's check mark and the profile menu wait for the UI thread; the keys are
+    // redrawn as redrawKeyButtons does.
+    runOnUiThread([hub = hub_, profile] {
+        if (ProfileBar* bar = hub->profileBar()) bar->ShowActiveProfileInManager(profile);
+    });
+    redrawKeyButtons();
     runOnUiThread([hub = hub_] {
         if (ProfileBar* bar = hub->profileBar()) bar->BuildProfileMenu(false);
     });
 }
 
-void QtUiBridge::showActiveProfileInManager(int profile) {
-    runOnUiThread([hub = hub_, profile] {
-        if (ProfileBar* bar = hub->profileBar()) bar->ShowActiveProfileInManager(profile);
-    });
-}
-
 void QtUiBridge::hideMainWindow() {
     QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->hideWindow(); }, Qt::QueuedConnection);
-}
-
-}  // namespace keyvane
-
-namespace keyvane {
-
-void QtUiBridge::configurationChanged() {
-    runOnUiThread([hub = hub_] {
-        if (KeyPanel* keys = hub->keyPanel()) keys->ConfigurationChanged();
-    });
 }
 
 }  // namespace keyvane

@@ -20,6 +20,7 @@
 #include "ui/macro_action_list.h"
 #include "ui/macro_recorder.h"
 #include "ui/control_ids/composite.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
 
@@ -177,8 +178,7 @@ void CompositeMacroPage::showSelected() {
 void CompositeMacroPage::addMacro() {
     const int at = editor_.AddMacro(LangText("MACRO_NEW_PREFIX", lang_));
     if (at == MacroListFull) {
-        Ui().messageBox(FormatTextWithNumber(LangText("MACRO_ERR_MAX", lang_), static_cast<long long>(kMaxMacros)),
-                        "", {});
+        ShowMessageBox(FormatTextWithNumber(LangText("MACRO_ERR_MAX", lang_), static_cast<long long>(kMaxMacros)));
         return;
     }
     suppress_ = true;
@@ -193,7 +193,7 @@ void CompositeMacroPage::deleteMacro() {
     const int index = list_->currentIndex();
     if (!editor_.At(index)) return;
     if (editor_.DeleteNeedsConfirmation(index) &&
-        Ui().messageBox(LangText("MACRO_DELETE_CONFIRM_OF_KEYS", lang_), "", {MessageBoxButtons::YesNo, true, false}) !=
+        ShowMessageBox(LangText("MACRO_DELETE_CONFIRM_OF_KEYS", lang_), {MessageBoxButtons::YesNo, true, false}) !=
             IDYES)
         return;
     actions_->show(nullptr);

@@ -14,6 +14,7 @@
 #include "model/text_format.h"
 #include "platform/ui_bridge.h"
 #include "ui/control_ids/composite.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
 
@@ -161,8 +162,8 @@ void MacroActionList::deleteRow() {
 void MacroActionList::clearRows() {
     list_->EndEdit(false);
     if (!macro_ || MacroActionCount(*macro_) == 0) return;
-    const int answer = Ui().messageBox(LangText("MACRO_ACTION_CLEAR_CONFIRM", lang_), "",
-                                       {MessageBoxButtons::YesNo, true, false});
+    const int answer = ShowMessageBox(LangText("MACRO_ACTION_CLEAR_CONFIRM", lang_),
+                                      {MessageBoxButtons::YesNo, true, false});
     if (answer != IDYES) return;
     ClearActions(*macro_);
     list_->DeleteAllItems();
@@ -201,7 +202,7 @@ int MacroActionList::commitDelay(QLineEdit* editBox) {
     // Text that is no number leaves the delay as it was.
     if (!macro_ || !typed) return 0;
     if (typed->capped) {
-        Ui().messageBox(FormatTextWithNumber(LangText("MACRO_ACTION_ERR_DELAY_MAX", lang_), kMaxMacroDelayMs), "", {});
+        ShowMessageBox(FormatTextWithNumber(LangText("MACRO_ACTION_ERR_DELAY_MAX", lang_), kMaxMacroDelayMs));
     }
     SetActionDelay(*macro_, row, typed->delayMs);
     editBox->setText(QString::number(typed->delayMs));

@@ -2,6 +2,8 @@
 
 namespace keyvane {
 
-int ShowMessageBox(const std::string& text, MessageBoxStyle style) { return Ui().messageBox(text, "", style); }
+int ShowMessageBox(const std::string& text, MessageBoxStyle style, const std::string& caption) {
+    return Ui().messageBox(text, caption, style);
+}
 
 }  // namespace keyvane

@@ -7,7 +7,8 @@
 
 namespace keyvane {
 
-// Shows text and returns IDOK, IDYES, IDNO or (YesNoCancel boxes) IDCANCEL.
-int ShowMessageBox(const std::string& text, MessageBoxStyle style = {});
+// Shows text (under caption, when one is given) and returns IDOK, IDYES, IDNO or (YesNoCancel
+// boxes) IDCANCEL.
+int ShowMessageBox(const std::string& text, MessageBoxStyle style = {}, const std::string& caption = {});
 
 }  // namespace keyvane

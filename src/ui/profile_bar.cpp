@@ -70,13 +70,14 @@ void ProfileBar::ShowProfileButtons(int active) {
 
 CKeyvane_DlgProfile* ProfileBar::profileManager() {
     if (!profileManager_) {
-        CKeyvane_DlgProfile::Hooks hooks;
-        hooks.onHelp = [this] { Q_EMIT helpRequested(); };
-        hooks.onApplied = [this] {
+        profileManager_ = new CKeyvane_DlgProfile(&window_);
+        connect(profileManager_, &CKeyvane_DlgProfile::helpRequested, this, &ProfileBar::helpRequested);
+        connect(profileManager_, &CKeyvane_DlgProfile::pendingEditsApplyRequested, this,
+                &ProfileBar::pendingEditsApplyRequested);
+        connect(profileManager_, &CKeyvane_DlgProfile::applied, this, [this] {
             Q_EMIT managerApplied();
             AutomationLog("profilemanager applied " + std::to_string(Device().activeProfile.load()));
-        };
-        profileManager_ = new CKeyvane_DlgProfile(&window_, std::move(hooks));
+        });
     }
     return profileManager_;
 }

@@ -43,6 +43,8 @@ Q_SIGNALS:
     void profileSwitched();
     // The active profile's button was clicked: its lighting is shown.
     void activeProfileClicked(int profile);
+    // The profile manager wants the window's pending edits applied before it reads the keyboard.
+    void pendingEditsApplyRequested();
     // The profile manager wrote the keyboard's profiles.
     void managerApplied();
     // F1 in the profile manager.

@@ -21,6 +21,7 @@
 #include "platform/ui_bridge.h"
 #include "platform/updater_folder.h"
 #include "ui/backup_files.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
 
@@ -132,7 +133,7 @@ void CKeyvane_DlgUpdate::applyLanguage(int index) {
 
 void CKeyvane_DlgUpdate::message(UpdateMessage which) {
     const std::string text = UpdateMessageText(which, CurrentLanguageIndex());
-    Ui().messageBox(text, LangText("MAIN_CAPTION", CurrentLanguageIndex()), {});
+    ShowMessageBox(text, {}, LangText("MAIN_CAPTION", CurrentLanguageIndex()));
 }
 
 void CKeyvane_DlgUpdate::OnOpenUpdater() {
