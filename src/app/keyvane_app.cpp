@@ -114,10 +114,7 @@ bool CKeyvaneApp::startSequence() {
     StartConnectionSequence(count);
     if (count == 0) Device().suppressAutoShow = 1;
 
-    {
-        std::lock_guard lock(workingLock);
-        if (MakeDefaultImage() != 1) return false;
-    }
+    if (MakeDefaultImage() != 1) return false;
     dlg.setWindowTitle(QString::fromStdString(LangText("MAIN_CAPTION", CurrentLanguageIndex())));
     dlg.handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, CurrentLanguageIndex());
     Ui().postMessage(MSG_INIT, CODE_INIT, 0);

@@ -46,7 +46,8 @@ UploadSnapshot& Snapshot();
 using UploadFunction = std::function<int(bool allProfiles)>;
 void SetUploadFunction(UploadFunction upload);
 
-// Installs a default image as the working image. 1, or 0 when memory is short.
+// Installs a default image as the working image, under workingLock. 1, or 0 when memory is
+// short.
 int MakeDefaultImage();
 // Frees the working image.
 void FreeImage();

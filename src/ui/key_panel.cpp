@@ -5,6 +5,7 @@
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "device/device_state.h"
+#include "device/key_button_looks.h"
 #include "model/apply_config.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
@@ -94,7 +95,7 @@ void KeyPanel::OpenKeyEditor(int id) {
     const auto place = EntryOfButton(id, CurrentGBank());
     if (!place) return;  // D buttons, Fn
     if (Edits().colourMode == 1) {
-        ToggleColourFlag(KeyButtonView::ShownProfile(), place->flagPosition);
+        ToggleColourFlag(ShownProfile(), place->flagPosition);
         keys_->RedrawButton(id);
         ConfigurationChanged();
         return;
@@ -155,7 +156,7 @@ void KeyPanel::RestoreDefaults() {
     const int answer = ShowMessageBox(LangText("MAIN_PROMPT_DEFAULT", CurrentLanguageIndex()),
                                       {MessageBoxButtons::YesNo, true, false});
     if (answer != IDYES) return;
-    ResetProfileKeys(KeyButtonView::ShownProfile(), CurrentGBank());
+    ResetProfileKeys(ShownProfile(), CurrentGBank());
     keys_->CaptionAllDefault();
     ConfigurationChanged();
     Q_EMIT defaultsRestored();
