@@ -113,7 +113,7 @@ void BM_ProfileButton(benchmark::State& state) {
         k = (k + 1) % 3;
         const size_t before = setup.reportsReceived();
         const auto start = Clock::now();
-        setup.button(1135 + k)->click();
+        setup.button(main_ids::kProfile1 + k)->click();
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;
         state.SetIterationTime(took.count() / 1000);
         timesMs.push_back(took.count());
