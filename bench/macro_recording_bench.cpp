@@ -23,6 +23,7 @@
 #include "support/xvfb_display.h"
 #include "ui/composite_dlg.h"
 #include "ui/composite_macro_page.h"
+#include "ui/control_ids/composite.h"
 #include "xtest_keys.h"
 
 namespace {
@@ -40,9 +41,9 @@ std::optional<std::vector<double>> RecordOnce(QWidget* owner) {
     QTimer::singleShot(0, [&result] {
         Keyvane_DlgComposite* dialog = OpenCompositeDialogInstance();
         bench::Settle(200);  // shown on the display: a keyboard grab can be had
-        auto* macroPage = qobject_cast<QAbstractButton*>(dialog->Control(1029));
-        auto* add = qobject_cast<QAbstractButton*>(dialog->Control(1017));
-        auto* delays = qobject_cast<QCheckBox*>(dialog->Control(1027));
+        auto* macroPage = qobject_cast<QAbstractButton*>(dialog->Control(composite_ids::kMacroPageButton));
+        auto* add = qobject_cast<QAbstractButton*>(dialog->Control(composite_ids::kAddMacro));
+        auto* delays = qobject_cast<QCheckBox*>(dialog->Control(composite_ids::kRecordDelays));
         auto* page = dialog->findChild<CompositeMacroPage*>();
         if (!macroPage || !add || !delays || !page) {
             CloseCompositeDialog();

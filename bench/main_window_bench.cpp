@@ -10,6 +10,8 @@
 #include "controls/png_button.h"
 #include "device/command_set.h"
 #include "model/working_config.h"
+#include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
 #include "main_window_setup.h"
 
 namespace {
@@ -64,7 +66,7 @@ void BM_Apply(benchmark::State& state) {
         state.SkipWithError("the keyboard could not be read");
         return;
     }
-    QAbstractButton* apply = setup.button(1006);
+    QAbstractButton* apply = setup.button(main_ids::kApply);
     DisabledAt disabled(apply);
     std::vector<double> timesMs;
     size_t reports = 0;
@@ -78,7 +80,7 @@ void BM_Apply(benchmark::State& state) {
             a.kind = assigned ? KindKey : KindDefault;
             a.value = assigned ? 0x30 : 0;
         }
-        setup.dlg().ConfigurationChanged();
+        setup.dlg().keyPanel()->ConfigurationChanged();
         const size_t before = setup.reportsReceived();
         const auto start = Clock::now();
         disabled.when = {};
@@ -111,7 +113,7 @@ void BM_ProfileButton(benchmark::State& state) {
         k = (k + 1) % 3;
         const size_t before = setup.reportsReceived();
         const auto start = Clock::now();
-        setup.button(1135 + k)->click();
+        setup.button(main_ids::kProfile1 + k)->click();
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;
         state.SetIterationTime(took.count() / 1000);
         timesMs.push_back(took.count());

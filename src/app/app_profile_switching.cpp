@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
+#include "ui/profile_bar.h"
 #include "app/tray_icon.h"
 #include "device/device_state.h"
 #include "device/profile_select.h"
@@ -25,7 +26,7 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
       // Until the main window is set up and has read the keyboard, there is no profile to switch.
       switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : -1; },
                  [this](int profile) {
-                     dialog_.OnProfileMenuCommand(kProfileMenuFirst + profile);
+                     dialog_.profileBar()->OnProfileMenuCommand(kProfileMenuFirst + profile);
                      // Written once the keyboard has its new profile (benchmarks time to it).
                      AutomationLog("application profile " + std::to_string(profile + 1) + " for \"" +
                                    switcher_.focusedWindow().appId + "\"");

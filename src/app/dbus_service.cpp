@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "device/command_set.h"
 #include "device/device_state.h"

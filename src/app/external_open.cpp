@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 
 namespace keyvane {
 namespace {

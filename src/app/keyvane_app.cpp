@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "app/app_profile_switching.h"
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/dbus_service.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
@@ -118,10 +118,7 @@ bool CKeyvaneApp::startSequence() {
     StartConnectionSequence(count);
     if (count == 0) Device().suppressAutoShow = 1;
 
-    {
-        std::lock_guard lock(workingLock);
-        if (MakeDefaultImage() != 1) return false;
-    }
+    if (MakeDefaultImage() != 1) return false;
     dlg.setWindowTitle(QString::fromStdString(LangText("MAIN_CAPTION", CurrentLanguageIndex())));
     dlg.handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, CurrentLanguageIndex());
     Ui().postMessage(MSG_INIT, CODE_INIT, 0);

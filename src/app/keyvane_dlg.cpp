@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <malloc.h>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/clock_watch.h"
 #include "app/external_open.h"
 #include "app/main_key_filter.h"
@@ -14,14 +14,9 @@
 #include "app/qt_translations.h"
 #include "app/qt_ui_bridge.h"
 #include "app/screenshot_series.h"
-#include "controls/bitmap_slider.h"
 #include "app/tray_icon.h"
 #include "app/window_place.h"
 #include "controls/png_button.h"
-#include "controls/skin_placement.h"
-#include "model/key_button_map.h"
-#include "model/key_table.h"
-#include "model/working_config.h"
 #include "device/active_profile.h"
 #include "device/device_state.h"
 #include "device/profile_select.h"
@@ -30,21 +25,25 @@
 #include "device/transport.h"
 #include "model/lang_text.h"
 #include "model/text_format.h"
-#include "model/skin_layout.h"
 #include "platform/help_page.h"
 #include "platform/keyboard_access.h"
 #include "platform/paths.h"
 #include "platform/window_messages.h"
 #include "ui/lighting_panel.h"
 #include "ui/busy_indicator.h"
-#include "ui/key_buttons.h"
+#include "ui/backup_menu.h"
+#include "ui/key_panel.h"
+#include "ui/profile_bar.h"
 #include "ui/about_dlg.h"
+#include "ui/control_ids/main.h"
 #include "ui/composite_dlg.h"
 #include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
 #include "ui/profile_dlg.h"
 
 namespace keyvane {
+
+using namespace main_ids;
 
 CKeyvaneDlg::CKeyvaneDlg()
     : CBaseDialog(102, nullptr, DataFolder() / kMainLayout, (DataFolder() / kMainLayout).parent_path()),
@@ -55,7 +54,7 @@ CKeyvaneDlg::CKeyvaneDlg()
     new WindowPlaceKeeper(this);
     new MainKeyFilter(this, [this] { onHelp(); });
     // A new time of day may change what the configuration means to the keyboard: apply it.
-    new ClockWatch(this, [this] { onCommand(1006); });
+    new ClockWatch(this, [this] { onCommand(kApply); });
 }
 
 CKeyvaneDlg::~CKeyvaneDlg() = default;
@@ -103,12 +102,18 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_EXIT:
             if (confirmExit()) onExit();
             break;
-        case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
-        case CMD_BACKUP: BackupToFile(); break;
+        case CMD_RESTORE_BACKUP:
+            if (backupMenu_) backupMenu_->RestoreFromBackup();
+            break;
+        case CMD_BACKUP:
+            if (backupMenu_) backupMenu_->BackupToFile();
+            break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
-        case 1006: ApplyNow(); break;
+        case kApply:
+            if (keyPanel_) keyPanel_->ApplyNow();
+            break;
         default:
-            if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
+            if (id >= kProfileMenuDefault && id <= kProfileMenuLast && profileBar_) profileBar_->OnProfileMenuCommand(id);
             break;
     }
 }
@@ -138,10 +143,11 @@ void CKeyvaneDlg::writeScreenshotIfAsked() {
         WriteScreenshotSeries(
             this, folder,
             {{"main", nullptr, [this] { return static_cast<QWidget*>(this); }, nullptr},
-             {"composite", [this] { OpenKeyEditor(GButtonControlIds.front()); }, composite, CloseCompositeDialog},
-             {"macro", [this] { OpenKeyEditor(MacroButtonControlId); }, composite, CloseCompositeDialog},
-             {"profiles", [this] { OpenProfileManager(); }, [this] { return static_cast<QWidget*>(profileManager()); },
-              [this] { profileManager()->OnCancel(); }},
+             {"composite", [this] { keyPanel_->OpenKeyEditor(GButtonControlIds.front()); }, composite, CloseCompositeDialog},
+             {"macro", [this] { keyPanel_->OpenKeyEditor(kMacro); }, composite, CloseCompositeDialog},
+             {"profiles", [this] { profileBar_->OpenProfileManager(); },
+              [this] { return static_cast<QWidget*>(profileBar_->profileManager()); },
+              [this] { profileBar_->profileManager()->OnCancel(); }},
              {"update", [this] { onFirmwareUpdate(); }, [this] { return static_cast<QWidget*>(updateDialog()); },
               [this] { updateDialog()->OnCancel(); }},
              {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr}},
@@ -172,70 +178,6 @@ bool CKeyvaneDlg::OnInitHidden() {
     return true;
 }
 
-CPngButton* CKeyvaneDlg::addButton(int id, const std::string& skinKey) {
-    auto* b = new CPngButton(this, id);
-    PlaceImageButton(b, layout(), "BUTTONINFO", skinKey, mainPictures_);
-    RegisterControl(id, b);
-    return b;
-}
-
-CPngButton* CKeyvaneDlg::button(int id) const { return qobject_cast<CPngButton*>(Control(id)); }
-
-void CKeyvaneDlg::buildScreen() {
-    screenBuilt_ = true;
-    // The buttons' state pictures are decoded when the window is first shown or painted: the
-    // program mostly starts hidden in the tray.
-    mainPictures_.Prepare(DataFolder(), state_files::kMain, size());
-    for (const KeyButton& key : KeyButtonMap) addButton(key.controlId, KeySkinKey(SlotFromCode(key.code)));
-    for (size_t n = 0; n < GButtonControlIds.size(); ++n)
-        addButton(GButtonControlIds[n], GButtonSkinKey(static_cast<int>(n) + 1));
-    addButton(FnButtonControlId, "KEY_FN");
-    struct Command {
-        int id;
-        const char* skinKey;
-    };
-    static constexpr Command commands[] = {
-        {1135, "FUNC_PROFILE1"}, {1136, "FUNC_PROFILE2"}, {1137, "FUNC_PROFILE3"}, {1005, "FUNC_PROFILES"},
-        {1007, "FUNC_MACRO"},    {1138, "FUNC_DEFAULT"},  {1006, "CONTROL2_APPLY"}, {1, "CONTROL_OK"},
-        {2, "CONTROL_CANCEL"},   {1122, "CONTROL_HELP"},  {1123, "CONTROL_MINIMIZE"}, {1124, "CONTROL_CLOSE"},
-        {1139, "CONTROL_MENU"},    {1144, "FUNC_SWITCH"},
-    };
-    for (const Command& c : commands) {
-        CPngButton* b = addButton(c.id, c.skinKey);
-        b->SetDialogCaptionStyle();
-    }
-    connect(button(1), &QAbstractButton::clicked, this, [this] { OnOK(); });
-    connect(button(2), &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(button(1122), &QAbstractButton::clicked, this, [this] { onHelp(); });
-    connect(button(1123), &QAbstractButton::clicked, this, [this] { showMinimized(); });
-    connect(button(1124), &QAbstractButton::clicked, this, [this] { onCommand(CMD_EXIT); });
-    button(1006)->setEnabled(false);  // nothing to apply yet
-    lighting_ = std::make_unique<LightingPanel>(*this, mainPictures_);
-    // The sliders post their moves to the hub.
-    for (int id : {LightingPanel::kBrightnessSlider, LightingPanel::kSpeedSlider}) {
-        connect(qobject_cast<CBitmapSlider*>(Control(id)), &CBitmapSlider::sliderMessage, this,
-                [this](int control, int position) { handleMessage(MSG_SLIDER, static_cast<uintptr_t>(control), position); },
-                Qt::QueuedConnection);
-    }
-    // The Flip strip creates D1-D6 and enables or disables them and F1-F4 (which exist by now);
-    // the key controls then route the D buttons' clicks.
-    indicators_ = new MainIndicators(this, mainPictures_);
-    buildKeyControls();
-
-    // The web links: each opens its address from the skin, which is also its tooltip; a link
-    // whose skin names no address is not shown, as it would lead nowhere.
-    static constexpr std::tuple<int, const char*, SkinLink> links[] = {
-        {1121, "VORLIK_LINK", SkinLink::Home}, {1209, "FACEBOOK_LINK", SkinLink::Community},
-        {1210, "TWITTER_LINK", SkinLink::News}};
-    for (const auto& [id, skinKey, which] : links) {
-        const QString address = QString::fromStdString(ReadSkinLink(layout(), which));
-        CPngButton* b = addButton(id, skinKey);
-        b->setVisible(!address.isEmpty());
-        b->SetToolTipText(address);
-        connect(b, &QAbstractButton::clicked, this, [address] { OpenExternal(QUrl(address)); });
-    }
-}
-
 void CKeyvaneDlg::showEvent(QShowEvent* event) {
     mainPictures_.Render();
     CBaseDialog::showEvent(event);
@@ -252,7 +194,7 @@ void CKeyvaneDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CKeyvaneDlg::OnOK() {
-    ApplyNow();
+    if (keyPanel_) keyPanel_->ApplyNow();
     putAway();
 }
 
@@ -272,7 +214,7 @@ bool CKeyvaneDlg::confirmExit() {
     const int answer = bridge_->messageBox(LangText("MAIN_EXIT_PROMPT", CurrentLanguageIndex()), "",
                                            {MessageBoxButtons::YesNoCancel, false, false});
     if (answer == IDCANCEL) return false;
-    if (answer == IDYES) ApplyNow();
+    if (answer == IDYES && keyPanel_) keyPanel_->ApplyNow();
     return answer == IDNO || !Edits().unsavedChanges;
 }
 
@@ -293,28 +235,11 @@ void CKeyvaneDlg::onFirmwareUpdate() {
     updateDialog_->Open();
 }
 
-void CKeyvaneDlg::showAssignedGButtons() {
-    // The nine G buttons show the keys of the bank in force.
-    keys_->RefreshGButtons();
-    int assigned = 0;
-    for (int id : GButtonControlIds)
-        if (CPngButton* b = button(id)) assigned += b->IsChecked() ? 1 : 0;
-    AutomationLog("gbuttons " + std::to_string(assigned));
-}
-
 void CKeyvaneDlg::onKeyboardProfile() {
     // The keyboard's configuration becomes the working configuration, Apply left disabled.
     ReloadFromKeyboard(false);
     ShowSwitchedProfile();
     AutomationLog("profile " + std::to_string(Device().activeProfile.load()));
-}
-
-void CKeyvaneDlg::setApplyEnabled(bool enabled) {
-    Edits().unsavedChanges = enabled;
-    CPngButton* b = button(1006);
-    if (!b) return;
-    if (b->isEnabled() != enabled) AutomationLog(enabled ? "apply enabled" : "apply disabled");
-    b->setEnabled(enabled);
 }
 
 void CKeyvaneDlg::hideWindow() {
@@ -353,29 +278,38 @@ void CKeyvaneDlg::applyLanguage(int index) {
     UseQtTranslations(index);
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
     if (updateDialog_) updateDialog_->applyLanguage(index);
-    if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);
+    if (CKeyvane_DlgProfile* manager = profileBar_ ? profileBar_->openProfileManager() : nullptr)
+        manager->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
-        {1135, "PROFILE_1"},     {1136, "PROFILE_2"}, {1137, "PROFILE_3"},      {1007, "PROFILE_MACRO"},
-        {1138, "PROFILE_DEFAULT"}, {1, "PROFILE_OK"},  {2, "PROFILE_CANCLE"},   {1006, "PROFILE_APPLY"},
+        {kProfile1, "PROFILE_1"},
+        {kProfile2, "PROFILE_2"},
+        {kProfile3, "PROFILE_3"},
+        {kMacro, "PROFILE_MACRO"},
+        {kRestoreDefaults, "PROFILE_DEFAULT"},
+        {kOk, "PROFILE_OK"},
+        {kCancel, "PROFILE_CANCLE"},
+        {kApply, "PROFILE_APPLY"},
     };
     for (const auto& [id, key] : captions)
         if (CPngButton* b = button(id)) b->setText(text(key));
-    static constexpr std::pair<int, const char*> tips[] = {
-        {1122, "MAIN_HELP_PROMPT"}, {1123, "MAIN_MINIMIZE_PROMPT"}, {1139, "MAIN_MENU_PROMPT"}, {1124, "MAIN_CLOSE_PROMPT"}};
+    static constexpr std::pair<int, const char*> tips[] = {{kHelp, "MAIN_HELP_PROMPT"},
+                                                           {kMinimize, "MAIN_MINIMIZE_PROMPT"},
+                                                           {kButtonMenu, "MAIN_MENU_PROMPT"},
+                                                           {kClose, "MAIN_CLOSE_PROMPT"}};
     for (const auto& [id, key] : tips)
         if (CPngButton* b = button(id)) b->SetToolTipText(text(key));
     refreshTrayToolTip(index);
     if (trayIcon_) trayIcon_->prepareMenu();
     if (lighting_) lighting_->ApplyLanguage(index);
     if (Keyvane_DlgComposite* composite = OpenCompositeDialogInstance()) composite->applyLanguage(index);
-    updateSwitchCaption();
-    // The profile menu (and the profile-name button), the key tooltips, and the tray menu that
-    // shows the profile menu's items: nothing keeps the old language until it is rebuilt.
+    // The profile menu (and the profile-name button), the Switch caption, the key tooltips, and
+    // the tray menu that shows the profile menu's items: nothing keeps the old language until it
+    // is rebuilt.
     if (screenBuilt_) {
-        BuildProfileMenu(false, index);
-        keys_->RefreshKeyCaptions(index);
+        profileBar_->BuildProfileMenu(false, index);
+        keyPanel_->ApplyLanguage(index);
     }
     if (trayIcon_) trayIcon_->prepareMenu();
 }
@@ -386,7 +320,7 @@ void CKeyvaneDlg::createTrayIcon() {
         trayIcon_ = new CTrayIcon(this);
         trayIcon_->onCommand = [this](int id) { onCommand(id); };
         trayIcon_->onLanguage = [this](int index) { chooseLanguage(index); };
-        trayIcon_->profileMenu = [this] { return profileMenu(); };
+        trayIcon_->profileMenu = [this] { return profileBar_ ? profileBar_->profileMenu() : nullptr; };
         trayIcon_->onAbsent = [this] { showWithoutTray(); };
         // A keyboard plugged in (or in again, after its access was fixed) adds a node there.
         auto* nodes = new QFileSystemWatcher(this);
@@ -455,7 +389,7 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
     CloseCompositeDialog();
-    if (profileManager_ && profileManager_->isOpen()) profileManager_->OnCancel();
+    if (CKeyvane_DlgProfile* manager = profileBar_ ? profileBar_->openProfileManager() : nullptr) manager->OnCancel();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

@@ -1,7 +1,9 @@
 #pragma once
-// CKeyvaneDlg, the main dialog: the hub through which other threads and another instance reach
-// the screens (the custom messages, each checked against its four-letter code), the owner of
-// the tray icon and of the two timers, and the Open, About, Exit and Help commands.
+// CKeyvaneDlg, the main dialog: the composition root of the main window, which places the
+// skin's buttons and creates and connects the panels that own them (src/app/main_screen.cpp);
+// the hub through which other threads and another instance reach the screens (the custom
+// messages, each checked against its four-letter code); the owner of the tray icon and of the two
+// timers, and the Open, About, Exit and Help commands.
 #include <QPointer>
 #include <filesystem>
 #include <string>
@@ -14,21 +16,20 @@
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
 
-class QMenu;
-
 namespace keyvane {
 
 class QtUiBridge;
 
+class BackupMenu;
 class BusyIndicator;
 class CAboutDlg;
-class CKeyvane_DlgProfile;
 class CKeyvane_DlgUpdate;
 class CPngButton;
 class CTrayIcon;
-class KeyButtonView;
+class KeyPanel;
 class LightingPanel;
 class MainIndicators;
+class ProfileBar;
 
 class CKeyvaneDlg : public CBaseDialog {
 public:
@@ -100,52 +101,19 @@ public:
     // The device link's requests: the G bank in force (0 A, 1 B), the keyboard went away.
     void showGBank(int bank);
     void hideWindow();
-    void setApplyEnabled(bool enabled);
 
-    // The lighting panel (created with the screen; nullptr before).
+    // The panels, created with the screen (nullptr before): the key panel (keys, Switch, Restore
+    // defaults, Apply), the profile bar (profile buttons, menu, manager), the button menu
+    // (Backup, Restore, earlier configurations), the lighting panel and the indicators.
+    KeyPanel* keyPanel() const { return keyPanel_; }
+    ProfileBar* profileBar() const { return profileBar_; }
+    BackupMenu* backupMenu() const { return backupMenu_; }
     LightingPanel* lighting() { return lighting_.get(); }
-    // Keys, captions and Apply (src/ui/main_keys.cpp).
-    // The working configuration changed: Apply becomes enabled.
-    void ConfigurationChanged();
-    // A key button, D button or the Fn button.
-    void KeyButtonClicked(int id);
-    // A key button, G button or the macro button: toggles its colour flag while colour
-    // selection is on, otherwise opens the key editor for its slot.
-    void OpenKeyEditor(int id);
-    // Saves and uploads the pending changes, with the busy indicator.
-    void ApplyNow();
-    // Switch (1144): colour selection on or off.
-    void ToggleColourMode();
-    // Restore defaults (1138).
-    void RestoreDefaults();
-    KeyButtonView& keyButtons() const { return *keys_; }
     BusyIndicator* busyIndicator() const { return busy_; }
 
-    // Button menu (1139), Backup and Restore (src/ui/backup_menu.cpp).
-    void ShowButtonMenu();
-    void BackupToFile();
-    void RestoreFromBackup();
-    // Writes an earlier configuration (a copy kept before a write) back, after asking.
-    void RestoreEarlierConfiguration(const std::filesystem::path& file, const std::string& label);
-
-    // Profiles (src/ui/profile_buttons.cpp).
-    // Profile button k (0..2).
-    void OnProfileButton(int k);
-    // Fills the profile menu (created when first) and shows the active profile's name on 1005,
-    // in language index language (-1: the language in force).
-    void BuildProfileMenu(bool first, int language = -1);
-    // Commands 9000-9200 of the profile menu.
-    void OnProfileMenuCommand(int command);
-    QMenu* profileMenu() const { return profileMenu_; }
-    // The profile manager (button 1005): opens it modally, created when first needed.
-    void OpenProfileManager();
-    // The profile manager, created when first needed; it lives as long as the window.
-    CKeyvane_DlgProfile* profileManager();
     // After every switch of the keyboard's profile (profile buttons, profile menu and tray, the
     // profile manager, the keyboard's own profile key): the window shows the profile in force.
     void ShowSwitchedProfile();
-    // The keyboard's active profile changed elsewhere while the profile manager is open.
-    void ShowActiveProfileInManager(int profile);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -181,17 +149,10 @@ private:
     void chooseLanguage(int index);
     void closeSecondaryDialogs();
     void onTimer(uint32_t id);
-    void buildKeyControls();
-    void updateSwitchCaption();
-    // Wired to the lighting panel when it joins the window: a key click while the key light
-    // editor is on (true when it took the click), and the default lighting of Restore defaults.
-    bool keyLightEditorClick(int id);
-    void restoreDefaultLighting();
-    // Wired to the lighting panel: shows profile k's lighting and switches the key light editor
-    // off.
+    // Creates the panels and connects them to each other and to the window.
+    void buildPanels();
+    // Shows profile k's lighting and switches the key light editor off.
     void showProfileLighting(int k);
-    // Profile button active pressed, the others released.
-    void showProfileButtons(int active);
 
     std::unique_ptr<QtUiBridge> bridge_;
     CTrayIcon* trayIcon_ = nullptr;
@@ -202,13 +163,12 @@ private:
     QPointer<CAboutDlg> aboutDialog_;
     CKeyvane_DlgUpdate* updateDialog_ = nullptr;  // made when first opened, kept
     SkinImageSet mainPictures_;
-    SkinImageSet colourPictures_;  // the key buttons' two pictures in colour selection
     bool screenBuilt_ = false;
     std::unique_ptr<LightingPanel> lighting_;
-    std::unique_ptr<KeyButtonView> keys_;
+    KeyPanel* keyPanel_ = nullptr;
+    ProfileBar* profileBar_ = nullptr;
+    BackupMenu* backupMenu_ = nullptr;
     BusyIndicator* busy_ = nullptr;
-    QMenu* profileMenu_ = nullptr;
-    QPointer<CKeyvane_DlgProfile> profileManager_;
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
     bool screenshotSeries_ = false;  // the help pages' pictures, written once

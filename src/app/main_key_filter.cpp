@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "controls/base_dialog.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane {
 
@@ -34,7 +35,7 @@ bool MainKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Up:
         case Qt::Key_Down: {
             // The list may not exist (yet); it is looked up when the key comes.
-            const QWidget* list = window_->Control(kEffectListId);
+            const QWidget* list = window_->Control(main_ids::kEffectList);
             const QWidget* focus = QApplication::focusWidget();
             return list && focus && (focus == list || list->isAncestorOf(focus));
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Keys the main window sees before its controls do. Return and Escape never reach the dialog
 // (they would close it as a dialog's default and cancel keys); the arrow keys are kept from the
-// effect list (1146) while it has the focus, so that they do not change the effect by accident;
+// effect list while it has the focus, so that they do not change the effect by accident;
 // F1 opens the help.
 #include <QObject>
 #include <functional>
@@ -13,8 +13,6 @@ class CBaseDialog;
 class MainKeyFilter : public QObject {
 public:
     MainKeyFilter(CBaseDialog* window, std::function<void()> onHelp);
-
-    static constexpr int kEffectListId = 1146;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

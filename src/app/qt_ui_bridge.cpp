@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "ui/key_buttons.h"
+#include "ui/key_panel.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane {
 
@@ -126,41 +128,44 @@ void QtUiBridge::showGBank(int bank) {
 }
 
 void QtUiBridge::setApplyEnabled(bool enabled) {
-    runOnUiThread([hub = hub_, enabled] { hub->setApplyEnabled(enabled); });
+    runOnUiThread([hub = hub_, enabled] {
+        if (KeyPanel* keys = hub->keyPanel()) keys->setApplyEnabled(enabled);
+    });
 }
 
 void QtUiBridge::redrawKeyButtons() {
     // Called with workingLock held: a thread other than the UI thread must not wait for the UI
     // thread here, which may be waiting for the lock.
+    auto redraw = [hub = hub_] {
+        if (KeyPanel* keys = hub->keyPanel()) keys->keyButtons().RefreshKeyCaptions();
+    };
     if (QThread::currentThread() == hub_->thread()) {
-        hub_->keyButtons().RefreshKeyCaptions();
+        redraw();
         return;
     }
-    QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->keyButtons().RefreshKeyCaptions(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(hub_, redraw, Qt::QueuedConnection);
 }
 
 void QtUiBridge::applyNow() {
-    runOnUiThread([hub = hub_] { hub->ApplyNow(); });
+    runOnUiThread([hub = hub_] {
+        if (KeyPanel* keys = hub->keyPanel()) keys->ApplyNow();
+    });
 }
 
-void QtUiBridge::rebuildProfileMenu() {
-    runOnUiThread([hub = hub_] { hub->BuildProfileMenu(false); });
-}
-
-void QtUiBridge::showActiveProfileInManager(int profile) {
-    runOnUiThread([hub = hub_, profile] { hub->ShowActiveProfileInManager(profile); });
+void QtUiBridge::showActiveProfile(int profile) {
+    // The profile manager's check mark and the profile menu wait for the UI thread; the keys are
+    // redrawn as redrawKeyButtons does.
+    runOnUiThread([hub = hub_, profile] {
+        if (ProfileBar* bar = hub->profileBar()) bar->ShowActiveProfileInManager(profile);
+    });
+    redrawKeyButtons();
+    runOnUiThread([hub = hub_] {
+        if (ProfileBar* bar = hub->profileBar()) bar->BuildProfileMenu(false);
+    });
 }
 
 void QtUiBridge::hideMainWindow() {
     QMetaObject::invokeMethod(hub_, [hub = hub_] { hub->hideWindow(); }, Qt::QueuedConnection);
-}
-
-}  // namespace keyvane
-
-namespace keyvane {
-
-void QtUiBridge::configurationChanged() {
-    runOnUiThread([hub = hub_] { hub->ConfigurationChanged(); });
 }
 
 }  // namespace keyvane

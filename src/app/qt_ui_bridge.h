@@ -28,11 +28,9 @@ public:
     void showGBank(int bank) override;
     void hideMainWindow() override;
     void setApplyEnabled(bool enabled) override;
-    void configurationChanged() override;
     void redrawKeyButtons() override;
     void applyNow() override;
-    void rebuildProfileMenu() override;
-    void showActiveProfileInManager(int profile) override;
+    void showActiveProfile(int profile) override;
 
     // From now on, calls from other threads return at once instead of waiting for the UI
     // thread, which is ending the program and may be waiting for those threads; calls that

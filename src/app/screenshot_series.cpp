@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 
 namespace keyvane {
 

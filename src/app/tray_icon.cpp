@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/tray_host.h"
 #include "model/lang_text.h"
 #include "platform/autostart.h"

@@ -3,7 +3,7 @@
 // start, also after "/Start" and without a keyboard; OK and Cancel minimise it in place of
 // hiding it, and the first time say that the program keeps running and how to reach it. Once a
 // notification area appears the usual tray life resumes.
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "app/keyvane_dlg.h"
 #include "app/qt_ui_bridge.h"
 #include "app/tray_icon.h"

@@ -1,13 +1,11 @@
 #include "device/profile_select.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "device/active_profile.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/lang_text.h"
-#include "model/working_config.h"
 #include "platform/ui_bridge.h"
 
 namespace keyvane {
@@ -41,13 +39,9 @@ int SelectProfile(int index) {
         questionOpen = false;
         SetActiveProfile(index);
     }
-    // The profile manager's check mark follows the keyboard, and what it held is settled.
-    if (Edits().profileManagerOpenCount > 0) Ui().showActiveProfileInManager(GetActiveProfile());
-    {
-        std::lock_guard lock(workingLock);
-        Ui().redrawKeyButtons();
-    }
-    Ui().rebuildProfileMenu();
+    // The screens follow the keyboard: its keys, the profile menu, and the profile manager's
+    // check mark, where what it held is settled.
+    Ui().showActiveProfile(GetActiveProfile());
     return 1;
 }
 

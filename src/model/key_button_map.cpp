@@ -121,6 +121,12 @@ int KeyButtonIndexFromControl(int controlId) {
     return -1;
 }
 
+int KeyButtonControlId(KeyCode keyCode) {
+    for (const KeyButton& key : KeyButtonMap)
+        if (key.code == keyCode) return key.controlId;
+    return 0;
+}
+
 LedIndex LedIndexFromControl(int controlId) {
     if (controlId == FnButtonControlId) return FnButtonLed;
     const int index = KeyButtonIndexFromControl(controlId);

@@ -36,6 +36,8 @@ inline constexpr std::array<int, GKeyCount> GButtonControlIds = {1000, 1001, 100
 
 // Position of a control in KeyButtonMap; -1 when it is no key button.
 int KeyButtonIndexFromControl(int controlId);
+// Control id of the key button of keyCode; 0 when no key button has it.
+int KeyButtonControlId(KeyCode keyCode);
 // LED index of a key button or of the Fn button; 0 for any other control (G buttons included).
 LedIndex LedIndexFromControl(int controlId);
 

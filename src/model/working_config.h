@@ -40,7 +40,8 @@ extern std::recursive_mutex snapshotLock;
 WorkingConfig& Working();
 UploadSnapshot& Snapshot();
 
-// Installs a default image as the working image. 1, or 0 when memory is short.
+// Installs a default image as the working image, under workingLock. 1, or 0 when memory is
+// short.
 int MakeDefaultImage();
 // Frees the working image.
 void FreeImage();

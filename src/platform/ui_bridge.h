@@ -43,19 +43,17 @@ public:
     virtual void showGBank(int /*bank*/) {}
     // Hides the main window (the keyboard went away).
     virtual void hideMainWindow() {}
-    // Redraws the key buttons from the active profile's block; called with workingLock held.
+    // The working configuration was replaced (read from the keyboard, restored from a file): the
+    // key buttons show it. May be called with workingLock held.
     virtual void redrawKeyButtons() {}
     // Enables or disables Apply; disabling also clears the unsaved-changes mark.
     virtual void setApplyEnabled(bool /*enabled*/) {}
     // Runs the main window's Apply and waits for it to finish.
     virtual void applyNow() {}
-    // Rebuilds the profile menu and the profile-name button after the active profile changed.
-    virtual void rebuildProfileMenu() {}
-    // An editor changed the working configuration (the main window enables its Apply).
-    virtual void configurationChanged() {}
-    // The keyboard's active profile (-1: not known) changed while the profile manager is open:
-    // its row becomes the checked one and the manager's Apply is disabled.
-    virtual void showActiveProfileInManager(int /*profile*/) {}
+    // The keyboard's active profile (-1: not known) is now profile: the key buttons, the profile
+    // menu and the profile-name button show it, and so does the profile manager while it is open
+    // (its row checked, its Apply disabled).
+    virtual void showActiveProfile(int /*profile*/) {}
 };
 
 // A bridge with no screens: messages return 0, boxes answer OK (or No), nothing is shown.

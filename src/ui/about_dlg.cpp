@@ -14,6 +14,8 @@
 
 namespace keyvane {
 
+using namespace about_ids;
+
 CAboutDlg::CAboutDlg(QWidget* parent, std::function<void()> onHelp)
     : CBaseDialog(100, parent, DataFolder() / kAboutLayout, (DataFolder() / kAboutLayout).parent_path()),
       title_(new ColorStatic(this, kTitle)),

@@ -4,6 +4,7 @@
 // one.
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
+#include "ui/control_ids/about.h"
 
 namespace keyvane {
 
@@ -13,8 +14,6 @@ class CPngButton;
 
 class CAboutDlg : public CBaseDialog {
 public:
-    enum : int { kOk = 1, kHelp = 9, kLink = 1124, kCopyright = 1205, kDescription = 1206, kTitle = 1207 };
-
     // onHelp runs for the Help button.
     CAboutDlg(QWidget* parent, std::function<void()> onHelp);
 

@@ -2,11 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <mutex>
 
 #include "model/lang_text.h"
 #include "model/profile_store.h"
-#include "model/working_config.h"
 
 namespace keyvane {
 
@@ -31,8 +29,7 @@ QString ChooseBackupFile(QWidget* parent, BackupDialog kind) {
 BackupOutcome BackupToChosenFile(QWidget* parent) {
     BackupOutcome outcome{ChooseBackupFile(parent, BackupDialog::Save)};
     if (outcome.path.isEmpty()) return outcome;
-    std::lock_guard lock(workingLock);
-    outcome.written = SaveConfigToFile(false, outcome.path.toStdString());
+    outcome.written = SaveConfigToFile(true, outcome.path.toStdString());
     return outcome;
 }
 

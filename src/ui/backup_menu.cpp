@@ -1,31 +1,35 @@
-// The main window's button menu: Backup to and Restore from a ".fwc" file, and the earlier
-// configurations kept before each write to the keyboard.
+#include "ui/backup_menu.h"
+
+#include <QAbstractButton>
 #include <QCursor>
 #include <QMenu>
-#include <filesystem>
-#include <mutex>
 
-#include "app/automation_log.h"
-#include "app/keyvane_dlg.h"
-#include "app/qt_ui_bridge.h"
+#include "controls/base_dialog.h"
 #include "device/keyboard_copy.h"
 #include "model/config_history.h"
 #include "model/lang_text.h"
 #include "model/profile_store.h"
 #include "model/text_format.h"
-#include "model/working_config.h"
+#include "ui/automation_log.h"
 #include "ui/backup_files.h"
-#include "ui/key_buttons.h"
+#include "ui/control_ids/main.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
 
-void CKeyvaneDlg::ShowButtonMenu() {
-    QMenu menu(this);
+BackupMenu::BackupMenu(CBaseDialog& window, int restoreCommand, int backupCommand)
+    : QObject(&window), window_(window), restoreCommand_(restoreCommand), backupCommand_(backupCommand) {
+    connect(qobject_cast<QAbstractButton*>(window_.Control(main_ids::kButtonMenu)), &QAbstractButton::clicked, this,
+            [this] { ShowButtonMenu(); });
+}
+
+void BackupMenu::ShowButtonMenu() {
+    QMenu menu(&window_);
     const int lang = CurrentLanguageIndex();
     QAction* restore = menu.addAction(QString::fromStdString(LangText("MENU_1", lang)));
-    restore->setData(CMD_RESTORE_BACKUP);
+    restore->setData(restoreCommand_);
     QAction* backup = menu.addAction(QString::fromStdString(LangText("MENU_2", lang)));
-    backup->setData(CMD_BACKUP);
+    backup->setData(backupCommand_);
     // Newest first, by the date each was kept.
     QMenu* earlier = menu.addMenu(QString::fromStdString(LangText("MENU_HISTORY", lang)));
     const std::vector<HistoryEntry> history = ListHistory();
@@ -35,43 +39,42 @@ void CKeyvaneDlg::ShowButtonMenu() {
     }
     if (history.empty()) earlier->addAction(QString::fromStdString(LangText("HISTORY_EMPTY", lang)))->setEnabled(false);
     QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen && chosen->data().isValid()) onCommand(chosen->data().toInt());
+    if (chosen && chosen->data().isValid()) Q_EMIT commandChosen(chosen->data().toInt());
 }
 
-void CKeyvaneDlg::RestoreEarlierConfiguration(const std::filesystem::path& file, const std::string& label) {
+void BackupMenu::RestoreEarlierConfiguration(const std::filesystem::path& file, const std::string& label) {
     const std::string question = FormatTextWithString(LangText("HISTORY_RESTORE_PROMPT", CurrentLanguageIndex()), label);
-    if (bridge_->messageBox(question, "", {MessageBoxButtons::YesNo, true, false}) != IDYES) return;
+    if (ShowMessageBox(question, {MessageBoxButtons::YesNo, true, false}) != IDYES) return;
     const int restored = RestoreFromFile(file);
     AutomationLog("history restore " + std::to_string(restored));
-    if (restored != 1) ConfigurationChanged();
+    if (restored != 1) Q_EMIT restoreNotApplied();
 }
 
-void CKeyvaneDlg::BackupToFile() {
-    const BackupOutcome backup = BackupToChosenFile(this);
+void BackupMenu::BackupToFile() {
+    const BackupOutcome backup = BackupToChosenFile(&window_);
     if (backup.path.isEmpty()) return;
     AutomationLog(std::string("backup ") + (backup.written ? "written" : "failed"));
-    bridge_->messageBox(FormatTextWithString(LangText(backup.written ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED",
-                                                      CurrentLanguageIndex()),
-                                             backup.path.toStdString()),
-                        "", {});
+    ShowMessageBox(FormatTextWithString(
+        LangText(backup.written ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED", CurrentLanguageIndex()),
+        backup.path.toStdString()));
 }
 
-void CKeyvaneDlg::RestoreFromBackup() {
-    const QString path = ChooseBackupFile(this, BackupDialog::Open);
+void BackupMenu::RestoreFromBackup() {
+    const QString path = ChooseBackupFile(&window_, BackupDialog::Open);
     if (path.isEmpty()) return;
     const std::filesystem::path file = path.toStdString();
     // The import message is for a file that is no backup; a backup that loaded but did not reach
     // the keyboard is pending like an Apply that failed.
     if (ValidateProfileFile(file) <= 0) {
         AutomationLog("restore invalid");
-        bridge_->messageBox(LangText("MAIN_PROMPT_INPORT", CurrentLanguageIndex()), "", {});
+        ShowMessageBox(LangText("MAIN_PROMPT_INPORT", CurrentLanguageIndex()));
         return;
     }
     const int restored = RestoreFromFile(file);
     AutomationLog("restore " + std::to_string(restored));
-    if (restored != 1) ConfigurationChanged();
+    if (restored != 1) Q_EMIT restoreNotApplied();
     // Failures have been told by the upload; a success is told too.
-    if (restored == 1) bridge_->messageBox(LangText("MAIN_RESTORE_DONE", CurrentLanguageIndex()), "", {});
+    if (restored == 1) ShowMessageBox(LangText("MAIN_RESTORE_DONE", CurrentLanguageIndex()));
 }
 
 }  // namespace keyvane

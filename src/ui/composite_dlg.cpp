@@ -6,10 +6,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <mutex>
 
-#include "app/automation_log.h"
-#include "app/keyvane_dlg.h"
+#include "ui/automation_log.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "device/device_state.h"
@@ -22,29 +20,15 @@
 #include "model/macro_records.h"
 #include "model/working_config.h"
 #include "platform/paths.h"
-#include "platform/ui_bridge.h"
 #include "ui/composite_key_page.h"
 #include "ui/composite_list_page.h"
 #include "ui/composite_macro_page.h"
+#include "ui/control_ids/composite.h"
 
 namespace keyvane {
-namespace {
 
-enum : int {
-    kOk = 1,
-    kCancel = 2,
-    kApply = 1015,
-    kKeyPageButton = 1028,
-    kMacroPageButton = 1029,
-    kMediaPageButton = 1030,
-    kFunctionPageButton = 1031,
-    kClear = 1032,
-    kPanel = 1033,
-    kTitle = 1131,
-    kOsk = 1132,
-    kHeading = 1199,
-    kStoreNote = 1205,
-};
+using namespace composite_ids;
+namespace {
 
 struct SkinButton {
     int id;
@@ -132,9 +116,9 @@ void Keyvane_DlgComposite::buildControls() {
         assignImages();
         macroPage_->place(layout(), pageImages());
     };
-    mediaPage_ = std::make_unique<CompositeListPage>(this, 1202, 1128, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
+    mediaPage_ = std::make_unique<CompositeListPage>(this, kMediaHint, kMediaList, "MEDIA_SETTING_TISHI", "FUNC_MEDIA_SELECT");
     functionPage_ =
-        std::make_unique<CompositeListPage>(this, 1203, 1129, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
+        std::make_unique<CompositeListPage>(this, kFunctionHint, kFunctionList, "FUNCTION_KEY_SETTING_TISHI", "FUNC_FUNCTION_SELECT");
 
     keyPage_->onCaptured = [this](KeyCode) {
         page_ = KindKey;
@@ -307,11 +291,7 @@ void Keyvane_DlgComposite::Apply() {
         WriteSlotAction(profile, targetSlot_, BuildCompositeEntry(targetSlot_, choice));
     }
     setModified(false);
-    {
-        std::lock_guard lock(workingLock);
-        Ui().redrawKeyButtons();
-    }
-    Ui().configurationChanged();
+    Q_EMIT keyApplied();
 }
 
 void Keyvane_DlgComposite::OnOK() {
@@ -388,7 +368,7 @@ void Keyvane_DlgComposite::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_F1:
             // Help; on the single-key page F1 is captured as a key before it gets here.
-            if (auto* main = dynamic_cast<CKeyvaneDlg*>(owner_.data())) main->onHelp();
+            Q_EMIT helpRequested();
             event->accept();
             return;
         default:

@@ -51,6 +51,12 @@ class Keyvane_DlgComposite : public CBaseDialog {
     CompositeKeyPage* keyPage() const { return keyPage_; }
     CPngButton* button(int id) const;
 
+  Q_SIGNALS:
+    // Apply wrote the key's entry into the working configuration.
+    void keyApplied();
+    // F1 (Help).
+    void helpRequested();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 

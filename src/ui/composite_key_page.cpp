@@ -15,8 +15,11 @@
 #include "model/key_names.h"
 #include "model/lang_text.h"
 #include "model/media_keys.h"
+#include "ui/control_ids/composite.h"
 
 namespace keyvane {
+
+using namespace composite_ids;
 namespace {
 
 // The keys the desktop keeps for itself unless the keyboard is grabbed; taken on their press and
@@ -39,13 +42,13 @@ CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
       mouse_(new QComboBox(dlg)),
       grab_(new DesktopKeyboardGrab(dlg)) {
     edit_->setReadOnly(true);
-    dlg->RegisterControl(1127, edit_);
-    dlg->RegisterControl(1185, kb_);
-    dlg->RegisterControl(1186, mou_);
-    dlg->RegisterControl(1134, kbLabel_);
-    dlg->RegisterControl(1135, mouLabel_);
-    dlg->RegisterControl(1201, hint_);
-    dlg->RegisterControl(1187, mouse_);
+    dlg->RegisterControl(kKeyEdit, edit_);
+    dlg->RegisterControl(kKeyboardChoice, kb_);
+    dlg->RegisterControl(kMouseChoice, mou_);
+    dlg->RegisterControl(kKeyboardLabel, kbLabel_);
+    dlg->RegisterControl(kMouseLabel, mouLabel_);
+    dlg->RegisterControl(kKeyHint, hint_);
+    dlg->RegisterControl(kMouseList, mouse_);
     for (QLabel* label : {kbLabel_, mouLabel_, hint_}) label->setStyleSheet(QStringLiteral("color:#E4E4E4;background:transparent"));
     for (int i = 0; i < MouseFunctionCount; ++i) mouse_->addItem(QString());
     connect(kb_, &QCheckBox::clicked, this, [this] {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "controls/report_ctrl.h"
@@ -19,8 +19,12 @@
 #include "platform/ui_bridge.h"
 #include "ui/macro_action_list.h"
 #include "ui/macro_recorder.h"
+#include "ui/control_ids/composite.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
+
+using namespace composite_ids;
 namespace {
 
 const QString kLabelStyle = QStringLiteral("color:#E4E4E4;background:transparent");
@@ -33,9 +37,9 @@ CompositeMacroPage::CompositeMacroPage(CBaseDialog* dlg)
     : QObject(dlg),
       nameLabel_(new QLabel(dlg)),
       list_(new QComboBox(dlg)),
-      add_(new CPngButton(dlg, 1017)),
-      delete_(new CPngButton(dlg, 1018)),
-      record_(new CPngButton(dlg, 1020)),
+      add_(new CPngButton(dlg, kAddMacro)),
+      delete_(new CPngButton(dlg, kDeleteMacro)),
+      record_(new CPngButton(dlg, kRecord)),
       recordDelays_(new QCheckBox(dlg)),
       recordDelaysLabel_(new QLabel(dlg)),
       loopsLabel_(new QLabel(dlg)),
@@ -43,16 +47,16 @@ CompositeMacroPage::CompositeMacroPage(CBaseDialog* dlg)
       budget_(new QLabel(dlg)),
       actions_(new MacroActionList(dlg)),
       recorder_(new MacroRecorder(dlg)) {
-    dlg->RegisterControl(1200, nameLabel_);
-    dlg->RegisterControl(1126, list_);
-    dlg->RegisterControl(1017, add_);
-    dlg->RegisterControl(1018, delete_);
-    dlg->RegisterControl(1020, record_);
-    dlg->RegisterControl(1027, recordDelays_);
-    dlg->RegisterControl(1133, recordDelaysLabel_);
-    dlg->RegisterControl(1130, loopsLabel_);
-    dlg->RegisterControl(1125, loops_);
-    dlg->RegisterControl(MacroBudgetControlId, budget_);
+    dlg->RegisterControl(kMacroName, nameLabel_);
+    dlg->RegisterControl(kMacroList, list_);
+    dlg->RegisterControl(kAddMacro, add_);
+    dlg->RegisterControl(kDeleteMacro, delete_);
+    dlg->RegisterControl(kRecord, record_);
+    dlg->RegisterControl(kRecordDelays, recordDelays_);
+    dlg->RegisterControl(kRecordDelaysLabel, recordDelaysLabel_);
+    dlg->RegisterControl(kLoopsLabel, loopsLabel_);
+    dlg->RegisterControl(kLoops, loops_);
+    dlg->RegisterControl(kMacroBudget, budget_);
     for (QLabel* label : {nameLabel_, recordDelaysLabel_, loopsLabel_, budget_}) label->setStyleSheet(kLabelStyle);
     record_->SetDialogCaptionStyle(9, QStringLiteral("Arial Unicode MS"));
     list_->setEditable(true);
@@ -174,8 +178,7 @@ void CompositeMacroPage::showSelected() {
 void CompositeMacroPage::addMacro() {
     const int at = editor_.AddMacro(LangText("MACRO_NEW_PREFIX", lang_));
     if (at == MacroListFull) {
-        Ui().messageBox(FormatTextWithNumber(LangText("MACRO_ERR_MAX", lang_), static_cast<long long>(kMaxMacros)),
-                        "", {});
+        ShowMessageBox(FormatTextWithNumber(LangText("MACRO_ERR_MAX", lang_), static_cast<long long>(kMaxMacros)));
         return;
     }
     suppress_ = true;
@@ -190,7 +193,7 @@ void CompositeMacroPage::deleteMacro() {
     const int index = list_->currentIndex();
     if (!editor_.At(index)) return;
     if (editor_.DeleteNeedsConfirmation(index) &&
-        Ui().messageBox(LangText("MACRO_DELETE_CONFIRM_OF_KEYS", lang_), "", {MessageBoxButtons::YesNo, true, false}) !=
+        ShowMessageBox(LangText("MACRO_DELETE_CONFIRM_OF_KEYS", lang_), {MessageBoxButtons::YesNo, true, false}) !=
             IDYES)
         return;
     actions_->show(nullptr);

@@ -22,9 +22,6 @@ class MacroActionList;
 class MacroRecorder;
 class SkinImageSet;
 
-// The control id of the budget line (a control of this program's own).
-inline constexpr int MacroBudgetControlId = 1204;
-
 class CompositeMacroPage : public QObject {
     Q_OBJECT
   public:

@@ -10,8 +10,12 @@
 #include "controls/skin_placement.h"
 #include "model/key_button_map.h"
 #include "model/lang_text.h"
+#include "ui/control_ids/main.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
+
+using namespace main_ids;
 
 namespace {
 
@@ -26,14 +30,14 @@ struct Caption {
     const char* textKey;
 };
 constexpr Caption kCaptions[] = {
-    {LightingPanel::kLampCaption, "CONTROL_DengStatic", "Deng"},
-    {LightingPanel::kBrightnessCaption, "CONTROL_LightStatic", "Light"},
-    {LightingPanel::kSpeedCaption, "CONTROL_SpeedStatic", "Speed"},
-    {LightingPanel::kDirectionCaption, "CONTROL_BLFXStatic", "FX"},
-    {LightingPanel::kUserModeCaption, "CONTROL_USERysStatic", "DC"},
-    {LightingPanel::kToolCaption, "CONTROL_USERgjStatic", "Tool"},
-    {LightingPanel::kAllKeysCaption, "CONTROL_USERjsStatic", "LEDOFF"},
-    {LightingPanel::kReportCaption, "CONTROL_UsbStatic", "Usb"},
+    {kLampCaption, "CONTROL_DengStatic", "Deng"},
+    {kBrightnessCaption, "CONTROL_LightStatic", "Light"},
+    {kSpeedCaption, "CONTROL_SpeedStatic", "Speed"},
+    {kDirectionCaption, "CONTROL_BLFXStatic", "FX"},
+    {kUserModeCaption, "CONTROL_USERysStatic", "DC"},
+    {kToolCaption, "CONTROL_USERgjStatic", "Tool"},
+    {kAllKeysCaption, "CONTROL_USERjsStatic", "LEDOFF"},
+    {kReportCaption, "CONTROL_UsbStatic", "Usb"},
 };
 
 QString Light(const char* key, int index) { return QString::fromStdString(LangLight(key, index)); }
@@ -96,11 +100,11 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
     }
 
     connect(AddPicture(kLamp, "CONTROL_DengStaPic"), &QAbstractButton::clicked, this, [this] { ClickLamp(); });
-    connect(AddPicture(kLeftArrow, "CONTROL_BLFXLStaPic"), &QAbstractButton::clicked, this, [this] {
+    connect(AddPicture(kLeftDirection, "CONTROL_BLFXLStaPic"), &QAbstractButton::clicked, this, [this] {
         model_.SetDirection(keyvane::kDirectionLeft);
         ShowPictures();
     });
-    connect(AddPicture(kRightArrow, "CONTROL_BLFXRStaPic"), &QAbstractButton::clicked, this, [this] {
+    connect(AddPicture(kRightDirection, "CONTROL_BLFXRStaPic"), &QAbstractButton::clicked, this, [this] {
         model_.SetDirection(keyvane::kDirectionRight);
         ShowPictures();
     });
@@ -122,11 +126,11 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
 
     const QPixmap* pressed = mainPictures.slot(kSlotPressed);
     for (int k = 0; k < 4; ++k) {
-        auto* b = new CPngButton(&dialog_, kReportButtons[k]);
+        auto* b = new CPngButton(&dialog_, kReportRates[k]);
         // A chosen rate shows the pressed picture.
         PlaceImageButton(b, layout, kSection, "FUNC_REPORT" + std::to_string(k + 1), mainPictures.slot(kSlotNormal),
                          mainPictures.slot(kSlotHover), pressed, mainPictures.slot(kSlotDisabled), pressed);
-        dialog_.RegisterControl(kReportButtons[k], b);
+        dialog_.RegisterControl(kReportRates[k], b);
         connect(b, &QAbstractButton::clicked, this, [this, k] {
             model_.SetReportRate(k);
             ShowPictures();
@@ -198,16 +202,16 @@ void LightingPanel::ShowSliders() {
 void LightingPanel::PlaceDirection() {
     const DirectionLook look = DirectionLookOf(model_.state().effect);
     PlaceControl(dialog_.Control(kDirectionCaption), dialog_.layout(), kSection, look.captionKey);
-    PlaceControl(dialog_.Control(kLeftArrow), dialog_.layout(), kSection, look.leftKey);
-    PlaceControl(dialog_.Control(kRightArrow), dialog_.layout(), kSection, look.rightKey);
+    PlaceControl(dialog_.Control(kLeftDirection), dialog_.layout(), kSection, look.leftKey);
+    PlaceControl(dialog_.Control(kRightDirection), dialog_.layout(), kSection, look.rightKey);
 }
 
 void LightingPanel::ShowPictures() {
     const LightingState& s = model_.state();
     const DirectionLook look = DirectionLookOf(s.effect);
     const bool left = s.direction == keyvane::kDirectionLeft;
-    ShowTwoStatePicture(Button(kLeftArrow), pictures_.Get(look.leftUp), pictures_.Get(look.leftDown), left);
-    ShowTwoStatePicture(Button(kRightArrow), pictures_.Get(look.rightUp), pictures_.Get(look.rightDown), !left);
+    ShowTwoStatePicture(Button(kLeftDirection), pictures_.Get(look.leftUp), pictures_.Get(look.leftDown), left);
+    ShowTwoStatePicture(Button(kRightDirection), pictures_.Get(look.rightUp), pictures_.Get(look.rightDown), !left);
     ShowTwoStatePicture(Button(kLamp), pictures_.Get("dengup.bmp"), pictures_.Get("dengdown.bmp"), s.keyLightEditor);
     ShowTwoStatePicture(Button(kPaint), pictures_.Get("user1up.bmp"), pictures_.Get("user1down.bmp"),
                         s.paintTool == kPaintToolPaint);
@@ -216,7 +220,7 @@ void LightingPanel::ShowPictures() {
     ShowTwoStatePicture(Button(kLightAll), pictures_.Get("sjsup.bmp"), pictures_.Get("sjsdown.bmp"), false);
     ShowTwoStatePicture(Button(kClearAll), pictures_.Get("jsup.bmp"), pictures_.Get("jsdown.bmp"), false);
     for (int k = 0; k < 4; ++k)
-        if (CPngButton* b = Button(kReportButtons[k])) b->SetChecked(k == s.reportRate);
+        if (CPngButton* b = Button(kReportRates[k])) b->SetChecked(k == s.reportRate);
 }
 
 void LightingPanel::SetVisible(std::initializer_list<int> ids, bool visible) {
@@ -230,7 +234,7 @@ void LightingPanel::ShowGroups() {
     SetVisible({kEffectList}, g.effectList);
     SetVisible({kBrightnessCaption, kBrightnessSlider}, g.brightness);
     SetVisible({kSpeedCaption, kSpeedSlider}, g.speed);
-    SetVisible({kDirectionCaption, kLeftArrow, kRightArrow}, g.direction);
+    SetVisible({kDirectionCaption, kLeftDirection, kRightDirection}, g.direction);
     SetVisible({kUserModeCaption, kUserModeList, kToolCaption, kPaint, kErase, kAllKeysCaption, kLightAll, kClearAll},
                g.perKeyTools);
 }
@@ -259,6 +263,17 @@ void LightingPanel::ClickLamp() {
 
 void LightingPanel::SwitchKeyLightEditorOff() {
     if (KeyLightEditorOn()) ClickLamp();
+}
+
+bool LightingPanel::TakeKeyClick(int controlId) {
+    if (!KeyLightEditorOn()) return false;
+    // Other effects have no light of a key's own: the click says what to do instead of nothing.
+    if (!model_.PerKeyEffectSelected()) {
+        ShowMessageBox(LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex()));
+        return true;
+    }
+    ToggleKeyLight(controlId);
+    return true;
 }
 
 void LightingPanel::ToggleKeyLight(int controlId) {

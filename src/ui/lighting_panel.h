@@ -21,30 +21,7 @@ class SkinImageSet;
 class LightingPanel : public QObject {
     Q_OBJECT
 public:
-    // Control ids of the panel (dialog template 102).
-    enum : int {
-        kEffectList = 1146,
-        kBrightnessCaption = 1172,
-        kBrightnessSlider = 1178,
-        kSpeedCaption = 1166,
-        kSpeedSlider = 1179,
-        kDirectionCaption = 1148,
-        kLeftArrow = 1149,
-        kRightArrow = 1150,
-        kUserModeCaption = 1173,
-        kUserModeList = 1198,
-        kToolCaption = 1163,
-        kPaint = 1164,
-        kErase = 1165,
-        kAllKeysCaption = 1208,
-        kLightAll = 1207,
-        kClearAll = 1156,
-        kLamp = 1167,
-        kLampCaption = 1171,
-        kReportCaption = 1204,
-    };
-    static constexpr int kReportButtons[4] = {1147, 1168, 1169, 1170};
-
+    // Its controls' ids are those of the main window (ui/control_ids/main.h).
     // Creates every control of the panel on the dialog and registers it there. The report-rate
     // buttons take their pictures from the main window's state pictures.
     LightingPanel(CBaseDialog& dialog, const SkinImageSet& mainPictures);
@@ -62,6 +39,10 @@ public:
     void SwitchKeyLightEditorOff();
     // A key button click while the editor is on: its light in the current user mode.
     void ToggleKeyLight(int controlId);
+    // A key, D or Fn click on the window: false while the editor is off. While it is on the click
+    // is the editor's: it toggles the key's light, or says that the effect has no light of a key's
+    // own.
+    bool TakeKeyClick(int controlId);
     // The default lighting written into CurrentProfile and shown; only while the editor is on.
     void RestoreDefaultLighting();
     // A slider's new position (the main window's MSG_SLIDER).

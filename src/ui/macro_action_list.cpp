@@ -13,8 +13,12 @@
 #include "model/macro_actions.h"
 #include "model/text_format.h"
 #include "platform/ui_bridge.h"
+#include "ui/control_ids/composite.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
+
+using namespace composite_ids;
 namespace {
 
 enum : int { kKeyColumn = 0, kActionColumn = 1, kDelayColumn = 2 };
@@ -30,24 +34,24 @@ struct ListButton {
     const char* tip;
 };
 constexpr ListButton kButtons[] = {
-    {1021, "FUNC_MACRO_DELETE2", "A_DELETE"}, {1022, "FUNC_MACRO_CLEAR", "A_CLEAR"},
-    {1023, "FUNC_MACRO_UP_TOP", "A_TOP"},     {1024, "FUNC_MACRO_UP", "A_UP"},
-    {1025, "FUNC_MACRO_DOWN", "A_DOWN"},      {1026, "FUNC_MACRO_DOWN_BOTTOM", "A_BOTTOM"},
+    {kDeleteAction, "FUNC_MACRO_DELETE2", "A_DELETE"}, {kClearActions, "FUNC_MACRO_CLEAR", "A_CLEAR"},
+    {kActionToTop, "FUNC_MACRO_UP_TOP", "A_TOP"},     {kActionUp, "FUNC_MACRO_UP", "A_UP"},
+    {kActionDown, "FUNC_MACRO_DOWN", "A_DOWN"},      {kActionToBottom, "FUNC_MACRO_DOWN_BOTTOM", "A_BOTTOM"},
 };
 
 }  // namespace
 
 MacroActionList::MacroActionList(CBaseDialog* dlg)
     : QObject(dlg),
-      list_(new CReportCtrl(dlg, 1019)),
-      delete_(new CPngButton(dlg, 1021)),
-      clear_(new CPngButton(dlg, 1022)),
-      top_(new CPngButton(dlg, 1023)),
-      up_(new CPngButton(dlg, 1024)),
-      down_(new CPngButton(dlg, 1025)),
-      bottom_(new CPngButton(dlg, 1026)),
+      list_(new CReportCtrl(dlg, kActionList)),
+      delete_(new CPngButton(dlg, kDeleteAction)),
+      clear_(new CPngButton(dlg, kClearActions)),
+      top_(new CPngButton(dlg, kActionToTop)),
+      up_(new CPngButton(dlg, kActionUp)),
+      down_(new CPngButton(dlg, kActionDown)),
+      bottom_(new CPngButton(dlg, kActionToBottom)),
       choice_(new QComboBox(list_->viewport())) {
-    dlg->RegisterControl(1019, list_);
+    dlg->RegisterControl(kActionList, list_);
     for (CPngButton* b : {delete_, clear_, top_, up_, down_, bottom_}) dlg->RegisterControl(b->controlId(), b);
     list_->SetCheckStyle(CheckNone);
     list_->SetSortable(false);
@@ -158,8 +162,8 @@ void MacroActionList::deleteRow() {
 void MacroActionList::clearRows() {
     list_->EndEdit(false);
     if (!macro_ || MacroActionCount(*macro_) == 0) return;
-    const int answer = Ui().messageBox(LangText("MACRO_ACTION_CLEAR_CONFIRM", lang_), "",
-                                       {MessageBoxButtons::YesNo, true, false});
+    const int answer = ShowMessageBox(LangText("MACRO_ACTION_CLEAR_CONFIRM", lang_),
+                                      {MessageBoxButtons::YesNo, true, false});
     if (answer != IDYES) return;
     ClearActions(*macro_);
     list_->DeleteAllItems();
@@ -198,7 +202,7 @@ int MacroActionList::commitDelay(QLineEdit* editBox) {
     // Text that is no number leaves the delay as it was.
     if (!macro_ || !typed) return 0;
     if (typed->capped) {
-        Ui().messageBox(FormatTextWithNumber(LangText("MACRO_ACTION_ERR_DELAY_MAX", lang_), kMaxMacroDelayMs), "", {});
+        ShowMessageBox(FormatTextWithNumber(LangText("MACRO_ACTION_ERR_DELAY_MAX", lang_), kMaxMacroDelayMs));
     }
     SetActionDelay(*macro_, row, typed->delayMs);
     editBox->setText(QString::number(typed->delayMs));

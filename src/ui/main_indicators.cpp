@@ -2,29 +2,32 @@
 
 #include <QEvent>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
 #include "model/profile_settings.h"
 #include "platform/paths.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane {
+
+using namespace main_ids;
 
 MainIndicators::MainIndicators(CBaseDialog* window, const SkinImageSet& mainPictures)
     : QObject(window), window_(window), main_(mainPictures) {
     static constexpr std::pair<int, const char*> indicators[] = {
-        {kCaps, "LOCK_CAPS"}, {kNum, "LOCK_NUM"},   {kScroll, "LOCK_SCROLL"}, {kBank, "LOCK_AB"},
+        {kCapsLock, "LOCK_CAPS"}, {kNumLock, "LOCK_NUM"},   {kScrollLock, "LOCK_SCROLL"}, {kBank, "LOCK_AB"},
         {kFlipState, "FLIP_0"}, {kFlip1, "FLIP_1"}, {kFlip2, "FLIP_2"},
     };
     for (const auto& [id, key] : indicators) place(id, key);
-    for (int id : {kCaps, kNum, kScroll, kBank, kFlipState}) button(id)->setEnabled(false);
+    for (int id : {kCapsLock, kNumLock, kScrollLock, kBank, kFlipState}) button(id)->setEnabled(false);
     for (int id = kFirstD; id <= kLastD; ++id) {
         if (!window_->Control(id)) place(id, QStringLiteral("KEY_D%1").arg(id - kFirstD + 1).toLatin1().constData());
     }
 
     arrows_.Prepare(DataFolder(), state_files::kArrow, window_->size());
-    static constexpr std::pair<int, const char*> arrows[] = {{kLeftArrow, "LEFT_ARROW"}, {kRightArrow, "RIGHT_ARROW"}};
+    static constexpr std::pair<int, const char*> arrows[] = {{kLeftFlipArrow, "LEFT_ARROW"}, {kRightFlipArrow, "RIGHT_ARROW"}};
     for (const auto& [id, key] : arrows) {
         auto* b = new CPngButton(window_, id);
         PlaceArrowButton(b, window_->layout(), "BUTTONINFO", key, "BUTTONINFO2", "UP_ARROW_LEFT1",
@@ -110,7 +113,7 @@ void MainIndicators::stepArrow() {
     const char* name = ReadFlip() == 1 ? (left ? "UP_ARROW_LEFT" : "UP_ARROW_RIGHT")
                                        : (left ? "DOWN_ARROW_LEFT" : "DOWN_ARROW_RIGHT");
     arrowKey_ = QString::asprintf("%s%d", name, frame_);
-    const int arrowId = left ? kLeftArrow : kRightArrow;
+    const int arrowId = left ? kLeftFlipArrow : kRightFlipArrow;
     PlaceArrowButton(button(arrowId), window_->layout(), "BUTTONINFO", left ? "LEFT_ARROW" : "RIGHT_ARROW",
                      "BUTTONINFO2", arrowKey_.toStdString(), arrows_.slot(kSlotNormal));
     button(arrowId)->show();
@@ -121,7 +124,7 @@ void MainIndicators::hideArrows() {
     arrowTimer_.stop();
     hoveredFlip_ = 0;
     arrowKey_.clear();
-    for (int id : {kLeftArrow, kRightArrow})
+    for (int id : {kLeftFlipArrow, kRightFlipArrow})
         if (CPngButton* b = button(id)) b->hide();
 }
 

@@ -15,11 +15,6 @@ class CPngButton;
 
 class MainIndicators : public QObject {
 public:
-    enum : int {
-        kCaps = 1125, kNum = 1126, kScroll = 1127, kBank = 1128,
-        kFlipState = 1129, kFlip1 = 1130, kFlip2 = 1131, kLeftArrow = 1132, kRightArrow = 1133,
-    };
-    static constexpr int kFirstF = 1010, kLastF = 1013, kFirstD = 1016, kLastD = 1021;
     static constexpr int kArrowFrameMs = 250;
 
     // Places the controls on window from its layout and the main picture set, creating D1-D6 when

@@ -21,8 +21,11 @@
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "ui/backup_files.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
+
+using namespace profile_ids;
 
 namespace {
 
@@ -34,12 +37,12 @@ struct SkinButton {
     const char* textKey;
 };
 constexpr SkinButton kButtons[] = {
-    {CKeyvane_DlgProfile::kOk, "CONTROL_OK", "PROFILE_OK"},
-    {CKeyvane_DlgProfile::kCancel, "CONTROL_CANCEL", "PROFILE_CANCLE"},
-    {CKeyvane_DlgProfile::kAdd, "FUNC_ADD", "PROFILE_ADD"},
-    {CKeyvane_DlgProfile::kLoad, "FUNC_LOAD", "PROFILE_LOAD"},
-    {CKeyvane_DlgProfile::kDelete, "FUNC_DELETE", "PROFILE_DELETE"},
-    {CKeyvane_DlgProfile::kApply, "CONTROL2_APPLY", "PROFILE_APPLY"},
+    {profile_ids::kOk, "CONTROL_OK", "PROFILE_OK"},
+    {profile_ids::kCancel, "CONTROL_CANCEL", "PROFILE_CANCLE"},
+    {profile_ids::kAdd, "FUNC_ADD", "PROFILE_ADD"},
+    {profile_ids::kLoad, "FUNC_LOAD", "PROFILE_LOAD"},
+    {profile_ids::kDelete, "FUNC_DELETE", "PROFILE_DELETE"},
+    {profile_ids::kApply, "CONTROL2_APPLY", "PROFILE_APPLY"},
 };
 
 // Column headers and widths. The name column is wide enough for "Profile 2 — $Profile0"; the
@@ -60,9 +63,8 @@ QString PathText(const fs::path& path) { return QFile::decodeName(QByteArray::fr
 
 }  // namespace
 
-CKeyvane_DlgProfile::CKeyvane_DlgProfile(QWidget* parent, Hooks hooks)
+CKeyvane_DlgProfile::CKeyvane_DlgProfile(QWidget* parent)
     : CBaseDialog(131, parent, DataFolder() / kProfileLayout, (DataFolder() / kProfileLayout).parent_path()),
-      hooks_(std::move(hooks)),
       list_(new CReportCtrl(this, kList)),
       title_(new ColorStatic(this)),
       lang_(CurrentLanguageIndex()) {
@@ -206,10 +208,9 @@ void CKeyvane_DlgProfile::OnDelete() {
 void CKeyvane_DlgProfile::OnApply() {
     // Reading the keyboard back replaces the working configuration: edits not yet applied are
     // applied first or, if the user declines, given up knowingly.
-    if (Edits().unsavedChanges &&
-        Ui().messageBox(LangText("PROFILE_SELECT_PROMPT", CurrentLanguageIndex()), "",
-                        {MessageBoxButtons::YesNo, true, false}) == IDYES)
-        Ui().applyNow();
+    if (Edits().unsavedChanges && ShowMessageBox(LangText("PROFILE_SELECT_PROMPT", CurrentLanguageIndex()),
+                                                 {MessageBoxButtons::YesNo, true, false}) == IDYES)
+        Q_EMIT pendingEditsApplyRequested();
     StoreProfileRows(StoredPaths(rows_));
     const int checked = list_->GetNextItem(-1, StateChecked);
     const int profile = ProfileOfRow(rows_, checked);
@@ -217,14 +218,14 @@ void CKeyvane_DlgProfile::OnApply() {
     ReloadFromKeyboard(false);
     // A file of the user's is no profile of the keyboard: the list was kept, nothing switched.
     if (checked >= 0 && profile < 0)
-        Ui().messageBox(FormatTextWithString(LangText("PROFILE_FILE_NOT_ON_KEYBOARD", lang_),
-                                             RowNameText(rows_[static_cast<size_t>(checked)], LangTexts(lang_))),
-                        "", {});
+        ShowMessageBox(
+            FormatTextWithString(LangText("PROFILE_FILE_NOT_ON_KEYBOARD", lang_),
+                                 RowNameText(rows_[static_cast<size_t>(checked)], LangTexts(lang_))));
     // The reload wrote the profile cache file: the on-board rows may have become usable.
     for (ProfileRow& row : rows_) row.usable = ProfileFileUsable(row.file);
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) showRow(i);
     setApplyEnabled(false);
-    if (hooks_.onApplied) hooks_.onApplied();
+    Q_EMIT applied();
 }
 
 void CKeyvane_DlgProfile::ShowActiveProfile(int profile) {
@@ -259,7 +260,7 @@ void CKeyvane_DlgProfile::finish(bool accepted) {
 
 void CKeyvane_DlgProfile::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        if (hooks_.onHelp) hooks_.onHelp();
+        Q_EMIT helpRequested();
         event->accept();
         return;
     }

@@ -12,6 +12,7 @@
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
 #include "model/profile_list.h"
+#include "ui/control_ids/profile.h"
 
 class QKeyEvent;
 
@@ -21,26 +22,13 @@ class ColorStatic;
 class CPngButton;
 class CReportCtrl;
 
+// Its controls' ids: ui/control_ids/profile.h.
 class CKeyvane_DlgProfile : public CBaseDialog {
     Q_OBJECT
   public:
-    enum : int {
-        kOk = 1,
-        kCancel = 2,
-        kList = 1007,
-        kLoad = 1008,
-        kAdd = 1010,
-        kDelete = 1011,
-        kApply = 1012,
-        kTest = 1013,
-    };
     enum : int { kColumnActive = 0, kColumnName = 1, kColumnFolder = 2 };
 
-    struct Hooks {
-        std::function<void()> onHelp;     // F1
-        std::function<void()> onApplied;  // after Apply switched the profile and reloaded
-    };
-    CKeyvane_DlgProfile(QWidget* parent, Hooks hooks);
+    explicit CKeyvane_DlgProfile(QWidget* parent);
     ~CKeyvane_DlgProfile() override;
 
     // Opens modally; the dialog's result.
@@ -71,6 +59,15 @@ class CKeyvane_DlgProfile : public CBaseDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+
+  Q_SIGNALS:
+    // F1.
+    void helpRequested();
+    // Apply found edits of the main window not yet applied, and the user wants them applied
+    // before the keyboard is read back.
+    void pendingEditsApplyRequested();
+    // After Apply switched the profile and reloaded.
+    void applied();
   private:
     void placeControls();
     void setApplyEnabled(bool on);
@@ -78,7 +75,6 @@ class CKeyvane_DlgProfile : public CBaseDialog {
     void showRow(int index);
     void finish(bool accepted);
 
-    Hooks hooks_;
     SkinImageSet pictures_;
     CReportCtrl* list_;
     ColorStatic* title_;

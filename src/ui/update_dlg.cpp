@@ -8,7 +8,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 #include "controls/color_static.h"
 #include "controls/png_button.h"
 #include "controls/skin_placement.h"
@@ -21,8 +21,11 @@
 #include "platform/ui_bridge.h"
 #include "platform/updater_folder.h"
 #include "ui/backup_files.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
+
+using namespace update_ids;
 
 namespace {
 
@@ -130,7 +133,7 @@ void CKeyvane_DlgUpdate::applyLanguage(int index) {
 
 void CKeyvane_DlgUpdate::message(UpdateMessage which) {
     const std::string text = UpdateMessageText(which, CurrentLanguageIndex());
-    Ui().messageBox(text, LangText("MAIN_CAPTION", CurrentLanguageIndex()), {});
+    ShowMessageBox(text, {}, LangText("MAIN_CAPTION", CurrentLanguageIndex()));
 }
 
 void CKeyvane_DlgUpdate::OnOpenUpdater() {

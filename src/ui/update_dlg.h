@@ -9,6 +9,7 @@
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
 #include "model/update_messages.h"
+#include "ui/control_ids/update.h"
 
 class QComboBox;
 
@@ -19,16 +20,6 @@ class CPngButton;
 
 class CKeyvane_DlgUpdate : public CBaseDialog {
 public:
-    enum : int {
-        kStatus = 1179,
-        kCancelUpdate = 1180,
-        kUpdate = 1147,
-        kCombo = 1178,
-        kOpen = 1181,
-        kBackup = 1182,
-        kTitle = 1183,
-    };
-
     explicit CKeyvane_DlgUpdate(QWidget* parent);
 
     // Shows the dialog modal to the whole program, in front; it does not wait for it to close.

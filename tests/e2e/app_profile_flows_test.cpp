@@ -11,9 +11,12 @@
 
 #ifdef KEYVANE_E2E_HAS_XCB
 #include "support/x11_window_manager.h"
+#include "ui/control_ids/main.h"
 #endif
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 #ifdef KEYVANE_E2E_HAS_XCB
@@ -89,7 +92,7 @@ TEST_F(AppProfileFlows, TheWindowInFrontPicksTheProfileAndRuleChangesCountAtOnce
 TEST_F(AppProfileFlows, AnOpenKeyDialogHoldsTheSwitchUntilItCloses) {
     ASSERT_EQ(ctl({"apps", "add", "steam_app_570", "2"}), 0);
     startWithKeyboard();
-    const std::optional<DesktopWindow> editor = openKeyEditor(1058, 0x1E);  // the A key
+    const std::optional<DesktopWindow> editor = openKeyEditor(KeyButtonControlId(0x1E), 0x1E);  // the A key
     ASSERT_TRUE(editor) << log();
     activate(window("steam_app_570"));
     ASSERT_TRUE(waitForLog("application profile waits 1")) << log();

@@ -10,8 +10,11 @@
 
 #include "desktop_session.h"
 #include "sni_host.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 const QString kService = "org.keyvane.Keyvane";
@@ -119,7 +122,7 @@ TEST_F(DBusServiceFlows, AScriptSwitchesTheProfileShowsTheWindowAndHearsTheKeybo
     EXPECT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
 
     // While a key dialog is open the switch is refused, as the tray's is, and the caller hears so.
-    ASSERT_TRUE(openKeyEditor(1058, 0x1E)) << log();  // the A key
+    ASSERT_TRUE(openKeyEditor(KeyButtonControlId(0x1E), 0x1E)) << log();  // the A key
     const QDBusMessage held = call("SetProfile", {3u});
     EXPECT_EQ(held.errorName().toStdString(), "org.keyvane.Keyvane.Error.NotSwitched") << log();
     EXPECT_EQ(keyboard().activeProfile(), 1);
@@ -139,7 +142,7 @@ TEST_F(DBusServiceFlows, ANameAnotherProgramHoldsIsLeftToItAndTheProgramRunsOn) 
     EXPECT_TRUE(waitForLog("dbus service not registered: org.keyvane.Keyvane is taken")) << log();
     EXPECT_EQ(bus->interface()->serviceOwner(kService).value(), bus->baseService());
     // The program itself works as before: its window switches the profile.
-    ASSERT_TRUE(clickControl(1136));
+    ASSERT_TRUE(clickControl(kProfile2));
     EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& m) { return m.activeProfile() == 1; }).activeProfile(), 1);
 }
 

@@ -19,8 +19,11 @@
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
 #include "support/xvfb_display.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 std::optional<std::string> FindProgram(const std::string& name) {
@@ -44,20 +47,18 @@ std::string ReadFile(const std::filesystem::path& file) {
 const std::map<int, std::string>& ControlSkinKeys() {
     static const std::map<int, std::string> keys = [] {
         std::map<int, std::string> k = {
-            {1, "CONTROL_OK"},          {2, "CONTROL_CANCEL"},      {1005, "FUNC_PROFILES"},
-            {1006, "CONTROL2_APPLY"},   {1007, "FUNC_MACRO"},       {1121, "VORLIK_LINK"},
-            {1122, "CONTROL_HELP"},     {1123, "CONTROL_MINIMIZE"}, {1124, "CONTROL_CLOSE"},
-            {1130, "FLIP_1"},           {1131, "FLIP_2"},           {1135, "FUNC_PROFILE1"},
-            {1136, "FUNC_PROFILE2"},    {1137, "FUNC_PROFILE3"},    {1138, "FUNC_DEFAULT"},
-            {1139, "CONTROL_MENU"},     {1144, "FUNC_SWITCH"},      {1147, "FUNC_REPORT1"},
-            {1168, "FUNC_REPORT2"},     {1169, "FUNC_REPORT3"},     {1170, "FUNC_REPORT4"},
-            {1174, "KEY_FN"},           {1209, "FACEBOOK_LINK"},    {1210, "TWITTER_LINK"},
+            {kOk, "CONTROL_OK"}, {kCancel, "CONTROL_CANCEL"}, {kProfileName, "FUNC_PROFILES"}, {kApply, "CONTROL2_APPLY"},
+            {kMacro, "FUNC_MACRO"}, {kHomeLink, "VORLIK_LINK"}, {kHelp, "CONTROL_HELP"}, {kMinimize, "CONTROL_MINIMIZE"},
+            {kClose, "CONTROL_CLOSE"}, {kFlip1, "FLIP_1"}, {kFlip2, "FLIP_2"}, {kProfile1, "FUNC_PROFILE1"},
+            {kProfile2, "FUNC_PROFILE2"}, {kProfile3, "FUNC_PROFILE3"}, {kRestoreDefaults, "FUNC_DEFAULT"}, {kButtonMenu, "CONTROL_MENU"},
+            {kSwitch, "FUNC_SWITCH"}, {kReportRates[0], "FUNC_REPORT1"}, {kReportRates[1], "FUNC_REPORT2"}, {kReportRates[2], "FUNC_REPORT3"},
+            {kReportRates[3], "FUNC_REPORT4"}, {kFn, "KEY_FN"}, {kCommunityLink, "FACEBOOK_LINK"}, {kNewsLink, "TWITTER_LINK"},
             // The lighting panel's controls that stay where they are placed.
-            {1146, "CONTROL_XGcombox"}, {1156, "CONTROL_USERjsButton"}, {1164, "CONTROL_USERgjStaPic1"},
-            {1165, "CONTROL_USERgjStaPic2"}, {1167, "CONTROL_DengStaPic"}, {1178, "CONTROL_LightSlider"},
-            {1179, "CONTROL_SpeedSlider"}, {1198, "CONTROL_umCombo"}, {1207, "CONTROL_USERysButton"},
+            {kEffectList, "CONTROL_XGcombox"}, {kClearAll, "CONTROL_USERjsButton"}, {kPaint, "CONTROL_USERgjStaPic1"},
+            {kErase, "CONTROL_USERgjStaPic2"}, {kLamp, "CONTROL_DengStaPic"}, {kBrightnessSlider, "CONTROL_LightSlider"},
+            {kSpeedSlider, "CONTROL_SpeedSlider"}, {kUserModeList, "CONTROL_umCombo"}, {kLightAll, "CONTROL_USERysButton"},
         };
-        for (int d = 1; d <= 6; ++d) k[1015 + d] = "KEY_D" + std::to_string(d);
+        for (int d = 1; d <= 6; ++d) k[kFirstD - 1 + d] = "KEY_D" + std::to_string(d);
         for (const KeyButton& key : KeyButtonMap) k[key.controlId] = KeySkinKey(SlotFromCode(key.code));
         for (size_t n = 0; n < GButtonControlIds.size(); ++n)
             k[GButtonControlIds[n]] = GButtonSkinKey(static_cast<int>(n) + 1);

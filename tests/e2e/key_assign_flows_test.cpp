@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "desktop_session.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
 namespace {
@@ -20,8 +21,10 @@ struct MainKey {
     uint16_t slot;
     uint8_t usage;
 };
-constexpr MainKey kA{1058, 0x1E, 0x04}, kS{1059, 0x1F, 0x16}, kD{1060, 0x20, 0x07}, kF{1061, 0x21, 0x09},
-    kG{1062, 0x22, 0x0A}, kH{1063, 0x23, 0x0B}, kJ{1064, 0x24, 0x0D}, kK{1065, 0x25, 0x0E};
+MainKey MainKeyOf(uint16_t slot, uint8_t usage) { return {KeyButtonControlId(slot), slot, usage}; }
+const MainKey kA = MainKeyOf(0x1E, 0x04), kS = MainKeyOf(0x1F, 0x16), kD = MainKeyOf(0x20, 0x07),
+              kF = MainKeyOf(0x21, 0x09), kG = MainKeyOf(0x22, 0x0A), kH = MainKeyOf(0x23, 0x0B),
+              kJ = MainKeyOf(0x24, 0x0D), kK = MainKeyOf(0x25, 0x0E);
 
 using Action = std::array<uint8_t, 3>;
 
@@ -96,7 +99,7 @@ protected:
     KeyboardMemory apply() {
         ++applies_;
         EXPECT_TRUE(waitForLog("apply enabled", 10000, applies_)) << log();
-        EXPECT_TRUE(clickControl(1006));
+        EXPECT_TRUE(clickControl(main_ids::kApply));
         EXPECT_TRUE(waitForLog("apply 1 1", 10000, applies_)) << log();
         return keyboard();
     }
@@ -208,7 +211,7 @@ TEST_F(KeyAssignFlows, AMediaKeyIsLeftToTheDesktopAndAKeyOntoItselfIsItsFactoryA
 
 TEST_F(KeyAssignFlows, AGKeyKeepsItsIdentifier) {
     // G3 of bank A: slot 258, identifier 0x0303; the key action table has no place for it.
-    constexpr MainKey kG3{1002, 258, 0};
+    constexpr MainKey kG3{GButtonControlIds[2], 258, 0};
     const DesktopWindow dialog = openEditor(kG3);
     click(dialog, "CONTROL_FUNCTION");
     chooseItem(dialog, "FUNC_FUNCTION_SELECT", 4);
@@ -240,13 +243,13 @@ int PositionOfGKey(const KeyboardMemory& m, int n) {
 
 TEST_F(GKeyboardFlows, GKeysOfBothBanksReachTheKeyActionTable) {
     // G1 of bank A: keyboard function 4 (5, 5, 4); G9 of bank B: Mute (3, 0xE2, 0).
-    DesktopWindow dialog = openEditor(MainKey{1000, 256, 0});
+    DesktopWindow dialog = openEditor(MainKey{GButtonControlIds[0], 256, 0});
     click(dialog, "CONTROL_FUNCTION");
     chooseItem(dialog, "FUNC_FUNCTION_SELECT", 4);
     closeWithOk(dialog);
     ASSERT_EQ(vkbdCtl({"gbank"}), 0);
     ASSERT_TRUE(waitForLog("bank B")) << log();
-    dialog = openEditor(MainKey{1143, 273, 0});
+    dialog = openEditor(MainKey{GButtonControlIds[8], 273, 0});
     click(dialog, "CONTROL_MEDIA");
     chooseItem(dialog, "FUNC_MEDIA_SELECT", 7);
     closeWithOk(dialog);

@@ -8,14 +8,17 @@
 #include <thread>
 
 #include "desktop_session.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 constexpr const char* kLayout = "Skins/Composite.ini";
-constexpr int kButtonA = 1058;      // key A in the main window
-constexpr int kMacroButton = 1007;  // macro-only editing
-constexpr int kMainApply = 1006;
+const int kButtonA = KeyButtonControlId(0x1E);  // key A in the main window
+constexpr int kMacroButton = kMacro;  // macro-only editing
+constexpr int kMainApply = kApply;
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;

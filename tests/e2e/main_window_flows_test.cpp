@@ -8,8 +8,11 @@
 #include <map>
 
 #include "desktop_session.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 // The lighting record a profile gets back with Restore defaults (offsets 0 to 34).
@@ -76,7 +79,7 @@ protected:
 
     // Chooses an item of the main window's Button menu by its position.
     void buttonMenu(int item) {
-        ASSERT_TRUE(clickControl(1139));
+        ASSERT_TRUE(clickControl(kButtonMenu));
         ASSERT_TRUE(waitForDialog()) << "the menu did not open";
         for (int i = 0; i <= item; ++i) xdotool({"key", "Down"});
         xdotool({"key", "Return"});
@@ -104,17 +107,17 @@ TEST_F(MainWindowFlows, ProfileButtonsSwitchTheKeyboardAndTheReportRateFollowsTh
     plugKeyboard();
     openWindow();
     for (int k : {1, 2, 0}) {
-        ASSERT_TRUE(clickControl(1135 + k));
+        ASSERT_TRUE(clickControl(kProfile1 + k));
         EXPECT_TRUE(waitForLog("profile button " + std::to_string(k))) << log();
         EXPECT_EQ(waitForKeyboard([&](const KeyboardMemory& m) { return m.activeProfile() == k; }).activeProfile(), k);
     }
 
-    ASSERT_TRUE(clickControl(1169));  // the third rate
+    ASSERT_TRUE(clickControl(kReportRates[2]));  // the third rate
     KeyboardMemory m = waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[kReportRate] == 2; });
     EXPECT_EQ(m.parameters[kReportRate], 2);
-    ASSERT_TRUE(clickControl(1136));
+    ASSERT_TRUE(clickControl(kProfile2));
     ASSERT_TRUE(waitForLog("profile button 1")) << log();
-    ASSERT_TRUE(clickControl(1170));  // the fourth rate, now for profile 1
+    ASSERT_TRUE(clickControl(kReportRates[3]));  // the fourth rate, now for profile 1
     m = waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[kRecordSize + kReportRate] == 3; });
     EXPECT_EQ(m.parameters[kRecordSize + kReportRate], 3);
     EXPECT_EQ(m.parameters[kReportRate], 2) << "profile 0 keeps its rate";
@@ -126,7 +129,7 @@ TEST_F(MainWindowFlows, ProfileButtonsSwitchTheKeyboardAndTheReportRateFollowsTh
 TEST_F(MainWindowFlows, ASwitchInTheProfileManagerTakesTheLightingPanelAlong) {
     plugKeyboard([](std::string& json) { ASSERT_TRUE(SetDumpBytes(json, "parameters", -1, kRecordSize + kReportRate, {0x02})); });
     openWindow();
-    ASSERT_TRUE(clickControl(1005));
+    ASSERT_TRUE(clickControl(kProfileName));
     const std::string title = languageText("PROFILE_MANAGER_TITLE");
     ASSERT_TRUE(WaitUntil([&] { return windowNamed(title).has_value(); })) << log();
     const DesktopWindow manager = *windowNamed(title);
@@ -136,7 +139,7 @@ TEST_F(MainWindowFlows, ASwitchInTheProfileManagerTakesTheLightingPanelAlong) {
     ASSERT_TRUE(clickPlacement(manager, "Skins/Profile.ini", "CONTROL_OK"));
     ASSERT_TRUE(WaitUntil([&] { return !windowNamed(title); }));
 
-    ASSERT_TRUE(clickControl(1168));  // the second rate
+    ASSERT_TRUE(clickControl(kReportRates[1]));  // the second rate
     const KeyboardMemory m =
         waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[kRecordSize + kReportRate] == 1; });
     EXPECT_EQ(m.activeProfile(), 1);
@@ -157,19 +160,19 @@ TEST_F(MainWindowFlows, CloseWithUnappliedEditsAsksAndKillDoesNot) {
         ASSERT_TRUE(clickPlacement(*dialog, "Skins/Composite.ini", "CONTROL_OK"));
         ASSERT_TRUE(waitUntilClosed(*dialog));
     };
-    editKey(1058, kCodeA);
+    editKey(KeyButtonControlId(0x1E), kCodeA);
     const int a = PositionOfUsage(keyboard(), kUsageA);
-    ASSERT_TRUE(clickControl(1124));
+    ASSERT_TRUE(clickControl(kClose));
     answerBox("MAIN_EXIT_PROMPT", "Escape");
     EXPECT_TRUE(mainWindow().has_value()) << "Cancel keeps the program";
     EXPECT_EQ(logCount("exit"), 0);
-    ASSERT_TRUE(clickControl(1124));
+    ASSERT_TRUE(clickControl(kClose));
     answerBox("MAIN_EXIT_PROMPT", "alt+y");
     ASSERT_TRUE(waitForLog("exit")) << log();
     EXPECT_EQ(keyboard().action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageB})) << "Yes applied first";
 
     openWindow();
-    editKey(1059, 0x1F);  // S
+    editKey(KeyButtonControlId(0x1F), 0x1F);  // S
     ChildProcess({kProgramDir + "/keyvane", "/Kill"}, env()).wait();
     ASSERT_TRUE(waitForLog("exit", 10000, 2)) << log();
     EXPECT_EQ(logCount("box " + languageText("MAIN_EXIT_PROMPT")), 2) << "only the two Close questions";
@@ -178,12 +181,12 @@ TEST_F(MainWindowFlows, CloseWithUnappliedEditsAsksAndKillDoesNot) {
 TEST_F(MainWindowFlows, TheLampOpensTheEffectsAndTheirWritesReachTheKeyboard) {
     plugKeyboard();
     openWindow();
-    ASSERT_TRUE(clickControl(1167));
+    ASSERT_TRUE(clickControl(kLamp));
     EXPECT_TRUE(WaitUntil([&] { return keyLightSetting().find("DengCheck=1") != std::string::npos; }))
         << keyLightSetting();
 
     // The effect list: its last item is the per-key effect.
-    ASSERT_TRUE(clickControl(1146));
+    ASSERT_TRUE(clickControl(kEffectList));
     ASSERT_TRUE(waitForDialog()) << "the effect list did not open";
     xdotool({"key", "End"});
     xdotool({"key", "Return"});
@@ -195,24 +198,24 @@ TEST_F(MainWindowFlows, TheLampOpensTheEffectsAndTheirWritesReachTheKeyboard) {
     const uint8_t pBit = 1 << (82 & 7);
     ASSERT_EQ(m.colours[pByte] & pBit, 0);
     const std::vector<uint8_t> before = m.colours;
-    ASSERT_TRUE(clickControl(1053));
+    ASSERT_TRUE(clickControl(KeyButtonControlId(0x19)));
     m = waitForKeyboard([&](const KeyboardMemory& k) { return (k.colours[pByte] & pBit) != 0; });
     EXPECT_NE(m.colours[pByte] & pBit, 0);
     std::vector<uint8_t> expected = before;
     expected[pByte] |= pBit;
     EXPECT_EQ(m.colours, expected) << "only the key's bit changes";
 
-    ASSERT_TRUE(clickControl(1165));  // erase
+    ASSERT_TRUE(clickControl(kErase));  // erase
     m = waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[16] == 1; });
     EXPECT_EQ(m.parameters[16], 1);
-    ASSERT_TRUE(clickControl(1053));
+    ASSERT_TRUE(clickControl(KeyButtonControlId(0x19)));
     m = waitForKeyboard([&](const KeyboardMemory& k) { return (k.colours[pByte] & pBit) == 0; });
     EXPECT_EQ(m.colours, before);
 
     // Off again: a key click edits the key instead of its light.
-    ASSERT_TRUE(clickControl(1167));
+    ASSERT_TRUE(clickControl(kLamp));
     EXPECT_TRUE(WaitUntil([&] { return keyLightSetting().find("DengCheck=0") != std::string::npos; }));
-    ASSERT_TRUE(clickControl(1053));
+    ASSERT_TRUE(clickControl(KeyButtonControlId(0x19)));
     EXPECT_TRUE(waitForLog("keyeditor slot 25 button 1053")) << log();
     EXPECT_EQ(keyboard().colours, before);
 }
@@ -220,9 +223,9 @@ TEST_F(MainWindowFlows, TheLampOpensTheEffectsAndTheirWritesReachTheKeyboard) {
 TEST_F(MainWindowFlows, TheSlidersWriteBrightnessWhereTheyArePlacedAndSpeedTheOtherWayRound) {
     plugKeyboard();
     openWindow();
-    ASSERT_TRUE(clickControl(1167));
+    ASSERT_TRUE(clickControl(kLamp));
     // Effect 1, the first of the list, has both sliders.
-    ASSERT_TRUE(clickControl(1146));
+    ASSERT_TRUE(clickControl(kEffectList));
     ASSERT_TRUE(waitForDialog()) << "the effect list did not open";
     xdotool({"key", "Home"});
     xdotool({"key", "Return"});
@@ -237,10 +240,10 @@ TEST_F(MainWindowFlows, TheSlidersWriteBrightnessWhereTheyArePlacedAndSpeedTheOt
         uint8_t value;
     };
     const Move moves[] = {
-        {1178, 0.5, 0.99, 1, 4},   // brightness: the right end is the brightest
-        {1178, 0.99, 0.01, 1, 0},
-        {1179, 0.5, 0.01, 2, 4},   // speed: the slider's position is 4 - speed
-        {1179, 0.01, 0.99, 2, 0},
+        {kBrightnessSlider, 0.5, 0.99, 1, 4},   // brightness: the right end is the brightest
+        {kBrightnessSlider, 0.99, 0.01, 1, 0},
+        {kSpeedSlider, 0.5, 0.01, 2, 4},   // speed: the slider's position is 4 - speed
+        {kSpeedSlider, 0.01, 0.99, 2, 0},
     };
     for (const Move& m : moves) {
         ASSERT_TRUE(dragControl(m.slider, m.from, m.to));
@@ -255,20 +258,20 @@ TEST_F(MainWindowFlows, RestoreDefaultsAsksAndOnlyYesRestoresKeysAndLighting) {
     realMessageBoxes = true;
     plugKeyboard(SeedEditedProfile);
     openWindow();
-    ASSERT_TRUE(clickControl(1167));  // the lamp: lighting is restored too
+    ASSERT_TRUE(clickControl(kLamp));  // the lamp: lighting is restored too
     const KeyboardMemory seeded = keyboard();
     const int a = PositionOfUsage(seeded, kUsageA);
     ASSERT_GE(a, 0);
     ASSERT_EQ(seeded.action(0, a), (std::array<uint8_t, 3>{2, 2, kUsageB}));
 
-    ASSERT_TRUE(clickControl(1138));
+    ASSERT_TRUE(clickControl(kRestoreDefaults));
     answerBox("MAIN_PROMPT_DEFAULT", "Return");  // No is the default answer
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(keyboard().keyActions, seeded.keyActions);
     EXPECT_EQ(keyboard().parameters, seeded.parameters);
     EXPECT_FALSE(waitForLog("apply enabled", 0)) << log();
 
-    ASSERT_TRUE(clickControl(1138));
+    ASSERT_TRUE(clickControl(kRestoreDefaults));
     answerBox("MAIN_PROMPT_DEFAULT", "alt+y");
     ASSERT_TRUE(waitForLog("apply 1 1")) << log();
     const KeyboardMemory m = keyboard();
@@ -342,7 +345,7 @@ TEST_F(MainWindowFlows, ATrayProfileWithUnappliedEditsAsksAndYesAppliesThemFirst
     ASSERT_TRUE(waitForLog("tray icon shown")) << log();
     // Key A of profile 0 is given B, not applied yet.
     auto editKeyA = [&] {
-        const auto dialog = openKeyEditor(1058, kCodeA);
+        const auto dialog = openKeyEditor(KeyButtonControlId(0x1E), kCodeA);
         ASSERT_TRUE(dialog) << log();
         pressKey("b");
         ASSERT_TRUE(clickPlacement(*dialog, "Skins/Composite.ini", "CONTROL_OK"));
@@ -360,7 +363,7 @@ TEST_F(MainWindowFlows, ATrayProfileWithUnappliedEditsAsksAndYesAppliesThemFirst
     EXPECT_TRUE(waitForLog("apply disabled")) << log();
 
     // Yes: the edit reaches the shown profile's table before the switch.
-    ASSERT_TRUE(clickControl(1135));
+    ASSERT_TRUE(clickControl(kProfile1));
     ASSERT_TRUE(waitForLog("profile button 0")) << log();
     editKeyA();
     trayMenu({"Down", "Down", "Down", "Down", "Down", "Return"});  // Profile 3
@@ -374,14 +377,14 @@ TEST_F(MainWindowFlows, ATrayProfileWithUnappliedEditsAsksAndYesAppliesThemFirst
 TEST_F(MainWindowFlows, AKeyboardThatDoesNotKeepTheConfigurationLeavesApplyEnabled) {
     plugKeyboard();
     openWindow();
-    const auto dialog = openKeyEditor(1058, kCodeA);
+    const auto dialog = openKeyEditor(KeyButtonControlId(0x1E), kCodeA);
     ASSERT_TRUE(dialog) << log();
     pressKey("b");
     ASSERT_TRUE(clickPlacement(*dialog, "Skins/Composite.ini", "CONTROL_OK"));
     ASSERT_TRUE(waitForLog("apply enabled")) << log();
     // The keyboard answers every write but stores a wrong byte in the first one.
     ASSERT_EQ(vkbdCtl({"fault", "corrupt-write", "1"}), 0);
-    ASSERT_TRUE(clickControl(1006));
+    ASSERT_TRUE(clickControl(kApply));
     EXPECT_TRUE(waitForLog("box " + languageText("EXTRA_CONFIG_NOT_KEPT"))) << log();
     // Saved, but the upload failed.
     ASSERT_TRUE(WaitUntil([&] { return log().find("\napply 1 ") != std::string::npos; })) << log();
@@ -389,7 +392,7 @@ TEST_F(MainWindowFlows, AKeyboardThatDoesNotKeepTheConfigurationLeavesApplyEnabl
     EXPECT_FALSE(waitForLog("apply disabled", 0)) << log();
 
     // Applied again, it holds.
-    ASSERT_TRUE(clickControl(1006));
+    ASSERT_TRUE(clickControl(kApply));
     ASSERT_TRUE(waitForLog("apply 1 1")) << log();
     const KeyboardMemory m = keyboard();
     EXPECT_EQ(m.action(0, PositionOfUsage(m, kUsageA)), (std::array<uint8_t, 3>{2, 2, kUsageB}));
@@ -403,7 +406,7 @@ TEST_F(MainWindowFlows, AKeyboardPulledOutDuringApplyLeavesApplyEnabledAndThePro
     // Slow answers, and the keyboard goes away in the middle of the upload.
     ASSERT_EQ(vkbdCtl({"fault", "latency", "150"}), 0);
     ASSERT_EQ(vkbdCtl({"fault", "unplug-after", "3"}), 0);
-    ASSERT_TRUE(clickControl(1138));
+    ASSERT_TRUE(clickControl(kRestoreDefaults));
     answerBox("MAIN_PROMPT_DEFAULT", "alt+y");
     ASSERT_TRUE(waitForLog("apply 1 0", 20000)) << log();
     EXPECT_TRUE(waitForLog("apply enabled", 0)) << log();
@@ -420,11 +423,11 @@ TEST_F(MainWindowFlows, AKeyboardPulledOutDuringALightingWriteHangsNothing) {
     startNotificationArea();  // the tray life: a window hidden by the removal is opened from there
     plugKeyboard();
     openWindow();
-    ASSERT_TRUE(clickControl(1167));
+    ASSERT_TRUE(clickControl(kLamp));
     ASSERT_EQ(vkbdCtl({"fault", "latency", "300"}), 0);
     ASSERT_EQ(vkbdCtl({"fault", "unplug-after", "2"}), 0);
-    ASSERT_TRUE(clickControl(1170));
-    ASSERT_TRUE(clickControl(1168));  // clicked while the first write is on its way
+    ASSERT_TRUE(clickControl(kReportRates[3]));
+    ASSERT_TRUE(clickControl(kReportRates[1]));  // clicked while the first write is on its way
     // The keyboard's removal hid the window; asked to open, the program answers at once that no
     // keyboard is there.
     ASSERT_TRUE(waitForLog("hidden")) << log();
@@ -436,7 +439,7 @@ TEST_F(MainWindowFlows, AKeyboardPulledOutDuringALightingWriteHangsNothing) {
     ASSERT_EQ(vkbdCtl({"plug"}), 0);
     ASSERT_TRUE(waitForLog("profile 0", 10000, 2)) << log();
     ASSERT_TRUE(openWindowAgain()) << log();
-    ASSERT_TRUE(clickControl(1169));
+    ASSERT_TRUE(clickControl(kReportRates[2]));
     EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& k) { return k.parameters[kReportRate] == 2; })
                   .parameters[kReportRate],
               2);

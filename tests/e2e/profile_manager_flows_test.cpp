@@ -2,8 +2,11 @@
 // checked with the mouse and Apply pressed; the virtual keyboard's active profile and the stored
 // rows are read back by this test's own code.
 #include "desktop_session.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 using ProfileManagerFlows = DesktopSession;
@@ -23,7 +26,7 @@ TEST_F(ProfileManagerFlows, CheckingARowAndApplyingSwitchesTheKeyboard) {
     ASSERT_TRUE(waitForLog("profile 0")) << log();
     ASSERT_EQ(ActiveProfileIn(vkbdMemory()), 0);
 
-    ASSERT_TRUE(clickControl(1005));
+    ASSERT_TRUE(clickControl(kProfileName));
     ASSERT_TRUE(waitForLog("profilemanager")) << log();
     const std::string title = languageText("PROFILE_MANAGER_TITLE");
     ASSERT_TRUE(WaitUntil([&] { return windowNamed(title).has_value(); })) << log();

@@ -1,8 +1,11 @@
 // The main window's frame as a user meets it on a desktop: the tray icon, opening the window
 // from it, its menu (About, the language), Flip, and the keys that must not close the window.
 #include "desktop_session.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 using ShellFlows = DesktopSession;
@@ -49,10 +52,10 @@ TEST_F(ShellFlows, FlipIsKept) {
     plugKeyboard();
     startKeyvane();
     ASSERT_TRUE(WaitUntil([&] { return mainWindow().has_value(); })) << log();
-    ASSERT_TRUE(clickControl(1130));
+    ASSERT_TRUE(clickControl(kFlip1));
     EXPECT_TRUE(waitForLog("flip 1")) << log();
     EXPECT_NE(settings().find("Flip=sz:\"1\""), std::string::npos) << settings();
-    ASSERT_TRUE(clickControl(1131));
+    ASSERT_TRUE(clickControl(kFlip2));
     EXPECT_TRUE(waitForLog("flip 0")) << log();
     EXPECT_NE(settings().find("Flip=sz:\"0\""), std::string::npos) << settings();
 }

@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "desktop_session.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 using WindowManagerFlows = DesktopSession;
@@ -34,7 +37,7 @@ std::optional<std::pair<int, int>> Uncovered(const DesktopWindow& main, const De
 TEST_F(WindowManagerFlows, TheKeyDialogStaysAboveTheMainWindowWhenTheMainWindowIsClicked) {
     startWindowManager();
     startWithKeyboard();
-    const auto dialog = openKeyEditor(1058, 0x1E);
+    const auto dialog = openKeyEditor(KeyButtonControlId(0x1E), 0x1E);
     ASSERT_TRUE(dialog) << log();
     const auto main = mainWindow();
     ASSERT_TRUE(main);
@@ -53,7 +56,7 @@ TEST_F(WindowManagerFlows, TheKeyDialogStaysAboveTheMainWindowWhenTheMainWindowI
 TEST_F(WindowManagerFlows, AMainWindowBroughtOverTheKeyDialogGivesWayToItWhenActivated) {
     // No window manager keeps the dialog above here: the program itself must.
     startWithKeyboard();
-    const auto dialog = openKeyEditor(1058, 0x1E);
+    const auto dialog = openKeyEditor(KeyButtonControlId(0x1E), 0x1E);
     ASSERT_TRUE(dialog) << log();
     const auto main = mainWindow();
     ASSERT_TRUE(main);

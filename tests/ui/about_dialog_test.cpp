@@ -34,14 +34,14 @@ TEST_F(MainWindowTest, AboutIsOneSkinnedDialogInTheLanguageInForce) {
     EXPECT_EQ(dlg->findChildren<CAboutDlg*>().size(), 1);
 
     const std::pair<int, const char*> texts[] = {
-        {CAboutDlg::kDescription, "GUANYU_JIESHAO"}, {CAboutDlg::kOk, "LANG_ABOUT_OK"}, {CAboutDlg::kHelp, "ABOUT_HELP"}};
+        {about_ids::kDescription, "GUANYU_JIESHAO"}, {about_ids::kOk, "LANG_ABOUT_OK"}, {about_ids::kHelp, "ABOUT_HELP"}};
     for (const auto& [id, key] : texts) {
         ASSERT_NE(about->Control(id), nullptr) << id;
         EXPECT_TRUE(about->Control(id)->isVisible()) << id;
         EXPECT_EQ(TextOf(about->Control(id)), LangText(key, 1)) << key;
     }
     EXPECT_EQ(about->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 1));
-    EXPECT_EQ(TextOf(about->Control(CAboutDlg::kCopyright)),
+    EXPECT_EQ(TextOf(about->Control(about_ids::kCopyright)),
               "Wersja " + std::string(ProgramVersion()) + "\n" + LangText("GUANYU_BANQUAN", 1))
         << "the version the programs print, above the copyright";
     // The shipped skin names no home page: About shows no address that leads nowhere.
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, AboutIsOneSkinnedDialogInTheLanguageInForce) {
 
     // The language message reaches the open dialog.
     dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
-    EXPECT_EQ(TextOf(about->Control(CAboutDlg::kDescription)), LangText("GUANYU_JIESHAO", 0));
+    EXPECT_EQ(TextOf(about->Control(about_ids::kDescription)), LangText("GUANYU_JIESHAO", 0));
     EXPECT_EQ(about->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 0));
 
     std::vector<QUrl> opened;
@@ -59,12 +59,12 @@ TEST_F(MainWindowTest, AboutIsOneSkinnedDialogInTheLanguageInForce) {
         opened.push_back(url);
         return true;
     });
-    QTest::mouseClick(about->button(CAboutDlg::kHelp), Qt::LeftButton);
+    QTest::mouseClick(about->button(about_ids::kHelp), Qt::LeftButton);
     SetExternalOpener(nullptr);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].toLocalFile().endsWith("index_0415.html")) << "the page of the stored language";
 
-    QTest::mouseClick(about->button(CAboutDlg::kOk), Qt::LeftButton);
+    QTest::mouseClick(about->button(about_ids::kOk), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(dlg->aboutDialog() == nullptr || !dlg->aboutDialog()->isVisible());
     dlg->onCommand(CKeyvaneDlg::CMD_ABOUT);

@@ -12,6 +12,7 @@
 #include "model/edit_state.h"
 #include "model/lang_text.h"
 #include "main_window_fixture.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane::test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(AppProfileSwitchingTest, TheWindowInFrontSwitchesTheKeyboardThroughTheMai
     ASSERT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000));
     EXPECT_EQ(Device().activeProfile.load(), 2);
     // The window follows, as after a click on a profile button.
-    EXPECT_TRUE(dlg->profileMenu()->actions().back()->isChecked());
+    EXPECT_TRUE(dlg->profileBar()->profileMenu()->actions().back()->isChecked());
 }
 
 TEST_F(AppProfileSwitchingTest, TheTrayItemTurnsSwitchingOnAndOff) {

@@ -19,6 +19,8 @@
 #include "ui/composite_dlg.h"
 #include "ui/profile_dlg.h"
 #include "ui/update_dlg.h"
+#include "ui/control_ids/composite.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane::test {
 namespace {
@@ -171,7 +173,7 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             Keyvane_DlgComposite composite(dlg.get());
             composite.SetTarget(SlotFromCode(keyA.code), keyA.controlId);
             composite.show();
-            auto* heading = qobject_cast<QLabel*>(composite.Control(1199));
+            auto* heading = qobject_cast<QLabel*>(composite.Control(composite_ids::kHeading));
             ASSERT_NE(heading, nullptr);
             const QFontMetrics metrics(heading->font());
             std::vector<int> slots;
@@ -192,7 +194,7 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             Keyvane_DlgComposite composite(dlg.get());
             composite.SetTarget(slot, control);
             composite.show();
-            for (int page = 1028; page <= 1031; ++page) {
+            for (int page = composite_ids::kKeyPageButton; page <= composite_ids::kFunctionPageButton; ++page) {
                 static_cast<QAbstractButton*>(composite.Control(page))->click();
                 QApplication::processEvents();
                 check(&composite, "key dialog");
@@ -207,10 +209,10 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             check(&composite, "macro editor");
             composite.OnCancel();
         }
-        dlg->profileManager()->show();
+        dlg->profileBar()->profileManager()->show();
         QApplication::processEvents();
-        check(dlg->profileManager(), "profile manager");
-        dlg->profileManager()->hide();
+        check(dlg->profileBar()->profileManager(), "profile manager");
+        dlg->profileBar()->profileManager()->hide();
         dlg->onCommand(CKeyvaneDlg::CMD_FIRMWARE_UPDATE);
         QApplication::processEvents();
         ASSERT_NE(dlg->updateDialog(), nullptr);

@@ -10,6 +10,7 @@
 #include "model/composite_entry.h"
 #include "model/working_config.h"
 #include "ui/composite_dlg.h"
+#include "ui/key_panel.h"
 
 namespace keyvane::test {
 
@@ -26,6 +27,7 @@ class CompositeDialogFixture : public MainWindowTest {
     // Opens the dialog for slot beside the owner's control (MacroOnlyControlId: macros only).
     void open(int slot, int controlId) {
         composite = std::make_unique<Keyvane_DlgComposite>(dlg.get());
+        dlg->keyPanel()->WatchKeyDialog(*composite);  // as the key panel wires the dialogs it opens
         composite->SetTarget(slot, controlId);
         composite->show();
         QApplication::processEvents();

@@ -23,8 +23,11 @@
 #include "ui/composite_dlg.h"
 #include "controls/png_button.h"
 #include "ui/composite_key_page.h"
+#include "ui/control_ids/composite.h"
 
 namespace keyvane::test {
+
+using namespace composite_ids;
 namespace {
 
 class CompositeDialogTest : public CompositeDialogFixture {
@@ -34,7 +37,7 @@ class CompositeDialogTest : public CompositeDialogFixture {
             if (k.code == code) return k.controlId;
         return 0;
     }
-    QString keyEditText() const { return static_cast<QLineEdit*>(composite->Control(1127))->text(); }
+    QString keyEditText() const { return static_cast<QLineEdit*>(composite->Control(kKeyEdit))->text(); }
 };
 
 constexpr KeyCode kKeyB = 0x030, kKeyA = 0x01E;
@@ -49,22 +52,22 @@ TEST_F(CompositeDialogTest, CapturedKeyIsWrittenKeepingTheColourFlagAndGrabEndsW
     open(slot, ControlOfCode(kKeyB));
     EXPECT_EQ(Edits().compositeOpenCount.load(), 1);
     EXPECT_EQ(QWidget::keyboardGrabber(), composite.get());
-    EXPECT_FALSE(composite->Control(1015)->isEnabled());
+    EXPECT_FALSE(composite->Control(kApply)->isEnabled());
 
     // The first press is taken and enables Apply; once applied, the key's repeats and its
     // release are swallowed without taking anything again.
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a'));
     EXPECT_EQ(composite->keyPage()->capturedCode(), kKeyA);
     EXPECT_FALSE(keyEditText().isEmpty());
-    EXPECT_TRUE(composite->Control(1015)->isEnabled());
-    clickIn(1015);
-    EXPECT_FALSE(composite->Control(1015)->isEnabled());
+    EXPECT_TRUE(composite->Control(kApply)->isEnabled());
+    clickIn(kApply);
+    EXPECT_FALSE(composite->Control(kApply)->isEnabled());
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a', true));
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a'));  // a repeat the X server did not mark
     EXPECT_TRUE(key(QEvent::KeyRelease, KEY_A, 'a'));
-    EXPECT_FALSE(composite->Control(1015)->isEnabled());
+    EXPECT_FALSE(composite->Control(kApply)->isEnabled());
 
-    clickIn(1);
+    clickIn(kOk);
     EXPECT_EQ(composite->result(), QDialog::Accepted);
     EXPECT_EQ(Edits().compositeOpenCount.load(), 0);
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
@@ -93,15 +96,15 @@ TEST_F(CompositeDialogTest, LaunchEntryKeepsItsProgramUnlessAnotherPageIsChosen)
         ASSERT_TRUE(SetEntryString(index, std::string_view("/usr/bin/true")));
     }
     open(slot, ControlOfCode(kKeyB));
-    clickIn(1);
+    clickIn(kOk);
     {
         std::lock_guard lock(workingLock);
         EXPECT_EQ(entry(slot).kind, KindLaunchProgram);
         EXPECT_EQ(EntryString(index), "/usr/bin/true");
     }
     open(slot, ControlOfCode(kKeyB));
-    clickIn(1031);
-    clickIn(1);
+    clickIn(kFunctionPageButton);
+    clickIn(kOk);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindFunction);
     EXPECT_EQ(EntryString(index), "");
@@ -113,14 +116,14 @@ TEST_F(CompositeDialogTest, MediaKeysPassAndMouseModeTakesOnlyTheWindowsKeys) {
     EXPECT_FALSE(key(QEvent::KeyPress, KEY_MUTE, 0x1008FF12)) << "a media key goes on to the desktop";
     EXPECT_EQ(composite->keyPage()->capturedCode(), 0u);
 
-    clickIn(1186);  // MOU
+    clickIn(kMouseChoice);  // MOU
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a')) << "swallowed";
     EXPECT_EQ(composite->keyPage()->capturedCode(), 0u);
     key(QEvent::KeyPress, KEY_LEFTMETA, 0xFFEB);
     EXPECT_EQ(composite->keyPage()->capturedCode(), 0x15Bu);
 
-    static_cast<QComboBox*>(composite->Control(1187))->setCurrentIndex(1);
-    clickIn(1015);
+    static_cast<QComboBox*>(composite->Control(kMouseList))->setCurrentIndex(1);
+    clickIn(kApply);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindKey);
     EXPECT_EQ(entry(slot).value, 0x172u);
@@ -133,10 +136,10 @@ TEST_F(CompositeDialogTest, MouseEntryOpensInMouseModeAndOkWritesItAgain) {
         WriteEntryAction(entry(slot), KindKey, 0, 0x172);
     }
     open(slot, ControlOfCode(kKeyB));
-    EXPECT_FALSE(composite->Control(1127)->isEnabled());
-    EXPECT_TRUE(composite->Control(1187)->isEnabled());
-    EXPECT_EQ(static_cast<QComboBox*>(composite->Control(1187))->currentIndex(), 1);
-    clickIn(1);
+    EXPECT_FALSE(composite->Control(kKeyEdit)->isEnabled());
+    EXPECT_TRUE(composite->Control(kMouseList)->isEnabled());
+    EXPECT_EQ(static_cast<QComboBox*>(composite->Control(kMouseList))->currentIndex(), 1);
+    clickIn(kOk);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindKey);
     EXPECT_EQ(entry(slot).value, 0x172u);
@@ -145,12 +148,12 @@ TEST_F(CompositeDialogTest, MouseEntryOpensInMouseModeAndOkWritesItAgain) {
 TEST_F(CompositeDialogTest, GKeyOnTheMultimediaPageCarriesItsGIdentifier) {
     const int slot = kGSlotBankB + 2;  // G3 of bank B
     open(slot, GButtonControlIds[2]);
-    clickIn(1030);
+    clickIn(kMediaPageButton);
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << "no capture off the single-key page";
-    EXPECT_TRUE(composite->Control(1128)->isVisible());
-    EXPECT_FALSE(composite->Control(1127)->isVisible());
-    static_cast<QComboBox*>(composite->Control(1128))->setCurrentIndex(7);
-    clickIn(1);
+    EXPECT_TRUE(composite->Control(kMediaList)->isVisible());
+    EXPECT_FALSE(composite->Control(kKeyEdit)->isVisible());
+    static_cast<QComboBox*>(composite->Control(kMediaList))->setCurrentIndex(7);
+    clickIn(kOk);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindMultimedia);
     EXPECT_EQ(entry(slot).aux, 0x1303);
@@ -162,7 +165,7 @@ TEST_F(CompositeDialogTest, GKeyOnTheMultimediaPageCarriesItsGIdentifier) {
 TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotStoreIsNamedWithANote) {
     auto note = [this](int slot, int control) {
         open(slot, control);
-        auto* label = qobject_cast<QLabel*>(composite->Control(1205));
+        auto* label = qobject_cast<QLabel*>(composite->Control(kStoreNote));
         const std::string text = label && label->isVisible() ? label->text().toStdString() : std::string();
         composite->OnCancel();
         composite.reset();
@@ -175,7 +178,7 @@ TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotStoreIsNamedWithANote) {
     EXPECT_EQ(note(SlotFromCode(kKeyA), ControlOfCode(kKeyA)), "");
     // The heading names the key the dialog edits.
     open(SlotFromCode(kKeyA), ControlOfCode(kKeyA));
-    EXPECT_EQ(qobject_cast<QLabel*>(composite->Control(1199))->text().toStdString(),
+    EXPECT_EQ(qobject_cast<QLabel*>(composite->Control(kHeading))->text().toStdString(),
               "A: " + LangText("KEY_SETTING_TISHI", CurrentLanguageIndex()));
     composite->OnCancel();
     composite.reset();
@@ -189,7 +192,7 @@ TEST_F(CompositeDialogTest, AKeyTheKeyboardCannotStoreIsNamedWithANote) {
 // A disabled button of the dialog (the on-screen keyboard where none is installed) looks disabled.
 TEST_F(CompositeDialogTest, ADisabledButtonLooksDisabled) {
     open(SlotFromCode(kKeyA), ControlOfCode(kKeyA));
-    QWidget* osk = composite->Control(1132);
+    QWidget* osk = composite->Control(kOsk);
     ASSERT_NE(osk, nullptr);
     osk->setEnabled(false);
     QApplication::processEvents();
@@ -207,11 +210,11 @@ TEST_F(CompositeDialogTest, ClearGivesTheFactoryActionAndCancelChangesNothing) {
         entry(slot).colourFlag = 1;
     }
     open(slot, ControlOfCode(kKeyB));
-    EXPECT_TRUE(composite->Control(1129)->isVisible());
-    clickIn(1032);
+    EXPECT_TRUE(composite->Control(kFunctionList)->isVisible());
+    clickIn(kClear);
     EXPECT_EQ(composite->page(), KindDefault);
     key(QEvent::KeyPress, KEY_A, 'a');
-    clickIn(2);  // Cancel
+    clickIn(kCancel);  // Cancel
     EXPECT_EQ(Edits().compositeOpenCount.load(), 0);
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     {
@@ -221,8 +224,8 @@ TEST_F(CompositeDialogTest, ClearGivesTheFactoryActionAndCancelChangesNothing) {
     }
 
     open(slot, ControlOfCode(kKeyB));
-    clickIn(1032);
-    clickIn(1);
+    clickIn(kClear);
+    clickIn(kOk);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindDefault);
     EXPECT_EQ(entry(slot).value, 0u);
@@ -239,8 +242,8 @@ TEST_F(CompositeDialogTest, MacroPagePlaysTheChosenMacroWithTheTypedLoopCount) {
     }
     open(slot, ControlOfCode(kKeyB));
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
-    auto* list = static_cast<QComboBox*>(composite->Control(1126));
-    auto* loops = static_cast<QLineEdit*>(composite->Control(1125));
+    auto* list = static_cast<QComboBox*>(composite->Control(kMacroList));
+    auto* loops = static_cast<QLineEdit*>(composite->Control(kLoops));
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(list->currentText(), QStringLiteral("second"));
     EXPECT_EQ(loops->text(), QStringLiteral("2"));
@@ -250,7 +253,7 @@ TEST_F(CompositeDialogTest, MacroPagePlaysTheChosenMacroWithTheTypedLoopCount) {
     EXPECT_EQ(loops->text(), QStringLiteral("255"));
     QTest::keyClicks(loops, QStringLiteral("x"));
     EXPECT_EQ(loops->text(), QStringLiteral("255")) << "not a number: the count stays";
-    clickIn(1);
+    clickIn(kOk);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindPlayMacro);
     EXPECT_EQ(entry(slot).value, 7u);
@@ -267,8 +270,8 @@ TEST_F(CompositeDialogTest, MacroPageWithoutMacrosGivesTheFactoryAction) {
         WriteEntryAction(entry(slot), KindKey, 0, kKeyA);
     }
     open(slot, ControlOfCode(kKeyB));
-    clickIn(1029);
-    clickIn(1);
+    clickIn(kMacroPageButton);
+    clickIn(kOk);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindDefault);
 }
@@ -276,12 +279,12 @@ TEST_F(CompositeDialogTest, MacroPageWithoutMacrosGivesTheFactoryAction) {
 TEST_F(CompositeDialogTest, MacroOnlyModeOpensCentredOnTheMacroPage) {
     open(kGSlotBankA + 8, MacroOnlyControlId);
     EXPECT_EQ(composite->page(), KindPlayMacro);
-    EXPECT_TRUE(composite->Control(1126)->isVisible());
-    for (int id : {1028, 1030, 1031, 1032}) {
+    EXPECT_TRUE(composite->Control(kMacroList)->isVisible());
+    for (int id : {kKeyPageButton, kMediaPageButton, kFunctionPageButton, kClear}) {
         EXPECT_FALSE(composite->Control(id)->isEnabled()) << id;
         EXPECT_TRUE(composite->button(id)->text().isEmpty()) << id;
     }
-    EXPECT_TRUE(composite->Control(1029)->isEnabled());
+    EXPECT_TRUE(composite->Control(kMacroPageButton)->isEnabled());
     const QRect screen = composite->screen()->geometry();
     EXPECT_EQ(composite->geometry().center(), screen.center());
 }
@@ -294,7 +297,7 @@ TEST_F(CompositeDialogTest, EnterAndEscapeDoNotCloseAndExitClosesAsCancel) {
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(Edits().compositeOpenCount.load(), 1);
         // Off the capture page the keys reach the dialog itself.
-        QWidget* media = open->Control(1030);
+        QWidget* media = open->Control(kMediaPageButton);
         QTest::mouseClick(media, Qt::LeftButton, {}, media->rect().center());
         QTest::keyClick(open, Qt::Key_Escape);
         QTest::keyClick(open, Qt::Key_Return);

@@ -12,12 +12,16 @@
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
 #include "ui/lighting_panel.h"
+#include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
-using P = LightingPanel;
-constexpr int kW = 1045;  // LED 18
+namespace P = main_ids;
+const int kW = KeyButtonControlId(0x11);  // LED 18
 
 class LightingPanelTest : public MainWindowTest {
 protected:
@@ -62,9 +66,10 @@ protected:
 };
 
 TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
-    const int always[] = {P::kLamp, P::kLampCaption, P::kReportCaption, 1147, 1168, 1169, 1170};
+    const int always[] = {P::kLamp, P::kLampCaption, P::kReportCaption, kReportRates[0], kReportRates[1],
+                          kReportRates[2], kReportRates[3]};
     const int effectControls[] = {P::kEffectList, P::kBrightnessCaption, P::kBrightnessSlider, P::kSpeedCaption,
-                                  P::kSpeedSlider, P::kDirectionCaption, P::kLeftArrow, P::kRightArrow,
+                                  P::kSpeedSlider, P::kDirectionCaption, P::kLeftDirection, P::kRightDirection,
                                   P::kUserModeCaption, P::kUserModeList, P::kToolCaption, P::kPaint, P::kErase,
                                   P::kAllKeysCaption, P::kLightAll, P::kClearAll};
     for (int id : effectControls) {
@@ -72,7 +77,7 @@ TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
         EXPECT_FALSE(visible(id)) << id << " shown with the editor off";
     }
     for (int id : always) EXPECT_TRUE(visible(id)) << id;
-    EXPECT_TRUE(button(1147)->IsChecked()) << "the factory report rate is choice 0";
+    EXPECT_TRUE(button(kReportRates[0])->IsChecked()) << "the factory report rate is choice 0";
     EXPECT_EQ(combo(P::kEffectList)->count(), 29);
     EXPECT_EQ(combo(P::kEffectList)->currentText(), "Static");
     // The user modes by their names in the language in force.
@@ -89,7 +94,7 @@ TEST_F(LightingPanelTest, TheLampShowsThePanelAndKeepsTheEditorInWskbIni) {
     EXPECT_TRUE(visible(P::kEffectList));
     EXPECT_TRUE(visible(P::kBrightnessSlider));
     EXPECT_FALSE(visible(P::kSpeedSlider));
-    EXPECT_FALSE(visible(P::kLeftArrow));
+    EXPECT_FALSE(visible(P::kLeftDirection));
     EXPECT_FALSE(visible(P::kUserModeList));
 
     click(P::kLamp);
@@ -103,22 +108,22 @@ TEST_F(LightingPanelTest, EffectSliderAndReportClicksAreWrittenToTheKeyboard) {
     selectEffect(1);
     EXPECT_EQ(parameter(0), 1);
     EXPECT_TRUE(visible(P::kSpeedSlider));
-    EXPECT_TRUE(visible(P::kRightArrow));
+    EXPECT_TRUE(visible(P::kRightDirection));
     const Placement arrow = ReadPlacement(dlg->layout(), "BUTTONINFO", "CONTROL_BLFXLStaPic2");
-    EXPECT_EQ(dlg->Control(P::kLeftArrow)->geometry().topLeft(), QPoint(arrow.x, arrow.y));
+    EXPECT_EQ(dlg->Control(P::kLeftDirection)->geometry().topLeft(), QPoint(arrow.x, arrow.y));
 
     slide(P::kSpeedSlider, 0);
     EXPECT_EQ(parameter(2), 4);
     slide(P::kBrightnessSlider, 1);
     EXPECT_EQ(parameter(1), 1);
-    click(P::kRightArrow);
+    click(P::kRightDirection);
     EXPECT_EQ(parameter(4), 0);
-    click(P::kLeftArrow);
+    click(P::kLeftDirection);
     EXPECT_EQ(parameter(4), 0xFF);
 
-    click(1169);
+    click(kReportRates[2]);
     EXPECT_EQ(parameter(15), 2);
-    for (int id : {1147, 1168, 1169, 1170}) EXPECT_EQ(button(id)->IsChecked(), id == 1169) << id;
+    for (int id : kReportRates) EXPECT_EQ(button(id)->IsChecked(), id == kReportRates[2]) << id;
 
     // The same position again writes nothing; the sliders' hub message does what a move does.
     keyboard.clearReceived();
@@ -135,13 +140,13 @@ TEST_F(LightingPanelTest, AKeyClickInAnEffectWithoutKeyLightsSaysWhatToDo) {
     editorOn();
     selectEffect(1);
     boxes.clear();
-    dlg->KeyButtonClicked(kW);
+    dlg->keyPanel()->KeyButtonClicked(kW);
     EXPECT_EQ(boxes, std::vector<std::string>{LangText("LIGHT_KEYS_NEED_PER_KEY", CurrentLanguageIndex())});
     selectEffect(254);
     click(P::kErase);
     boxes.clear();
     const uint8_t before = keyboard.memory().colours[2];
-    dlg->KeyButtonClicked(kW);
+    dlg->keyPanel()->KeyButtonClicked(kW);
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(keyboard.memory().colours[2], before) << "W's light changed";
 }
@@ -172,7 +177,7 @@ TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
         EXPECT_NE(allOff, allOnHeld);
     }
     EXPECT_TRUE(button(kW)->frameOn());
-    EXPECT_FALSE(button(1058)->frameOn());
+    EXPECT_FALSE(button(KeyButtonControlId(0x1E))->frameOn());
 
     // Erase W as the key click in the editor does.
     click(P::kErase);
@@ -182,17 +187,17 @@ TEST_F(LightingPanelTest, ThePerKeyEffectPaintsTheKeyButtons) {
     EXPECT_EQ(keyboard.memory().colours[2], 0x00);
 
     click(P::kLightAll);
-    EXPECT_TRUE(button(1058)->frameOn());
-    EXPECT_TRUE(button(1000)->frameOn()) << "G buttons light with LED 0";
+    EXPECT_TRUE(button(KeyButtonControlId(0x1E))->frameOn());
+    EXPECT_TRUE(button(GButtonControlIds[0])->frameOn()) << "G buttons light with LED 0";
     EXPECT_EQ(keyboard.memory().colours[16], 0xFF);
 
     choose(P::kUserModeList, 9);  // user mode 9 keeps its own mask
     EXPECT_EQ(parameter(3), 9);
-    EXPECT_FALSE(button(1058)->frameOn());
+    EXPECT_FALSE(button(KeyButtonControlId(0x1E))->frameOn());
 
     click(P::kLamp);  // off: the keys show their normal look
-    EXPECT_FALSE(button(1000)->frameOn());
-    EXPECT_FALSE(button(1174)->frameOn());
+    EXPECT_FALSE(button(GButtonControlIds[0])->frameOn());
+    EXPECT_FALSE(button(kFn)->frameOn());
 }
 
 TEST_F(LightingPanelTest, TheStoredEditorStateShowsBeforeAnyKeyboardIsRead) {
@@ -209,7 +214,7 @@ TEST_F(LightingPanelTest, TheLightingTimerReadsTheKeyboardAgain) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().parameters[15] = 3; });
     dlg->startHubTimer(TIMER_LIGHTING_REFRESH, 0);
     QTest::qWait(50);
-    EXPECT_TRUE(button(1170)->IsChecked());
+    EXPECT_TRUE(button(kReportRates[3])->IsChecked());
 }
 
 }  // namespace

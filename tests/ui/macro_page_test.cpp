@@ -25,8 +25,12 @@
 #include "ui/composite_dlg.h"
 #include "ui/composite_macro_page.h"
 #include "ui/macro_action_list.h"
+#include "ui/control_ids/composite.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace composite_ids;
 namespace {
 
 constexpr KeyCode kA = 0x01E, kB = 0x030, kC = 0x02E, kPrintScreen = 0x137, kLeftWindows = 0x15B;
@@ -47,8 +51,8 @@ class MacroPageTest : public CompositeDialogFixture {
     }
     // The dialog in macro-only mode.
     void open() { CompositeDialogFixture::open(kMacroSlot, MacroOnlyControlId); }
-    QComboBox* macroList() const { return static_cast<QComboBox*>(composite->Control(1126)); }
-    CReportCtrl* rows() const { return static_cast<CReportCtrl*>(composite->Control(1019)); }
+    QComboBox* macroList() const { return static_cast<QComboBox*>(composite->Control(kMacroList)); }
+    CReportCtrl* rows() const { return static_cast<CReportCtrl*>(composite->Control(kActionList)); }
     MacroActionList* actionList() const {
         return composite->findChild<CompositeMacroPage*>()->actions();
     }
@@ -73,12 +77,12 @@ class MacroPageTest : public CompositeDialogFixture {
 TEST_F(MacroPageTest, AddTakesTheFirstFreeIdUpToTheLimitAndTypingRenames) {
     setMacros({Applied(1, "Macro 1"), Applied(2, "Macro 2"), Applied(5, "Keep")});
     open();
-    clickIn(1017);
+    clickIn(kAddMacro);
     EXPECT_EQ(macroList()->count(), 4);
     EXPECT_EQ(macroList()->currentText(), QStringLiteral("Macro 3"));
     const CompositeMacroPage* page = composite->findChild<CompositeMacroPage*>();
     EXPECT_EQ(page->selectedId(), 3);
-    EXPECT_TRUE(composite->Control(1015)->isEnabled());
+    EXPECT_TRUE(composite->Control(kApply)->isEnabled());
 
     QLineEdit* name = macroList()->lineEdit();
     name->selectAll();
@@ -92,9 +96,9 @@ TEST_F(MacroPageTest, AddTakesTheFirstFreeIdUpToTheLimitAndTypingRenames) {
     Q_EMIT name->textEdited(QString(300, QLatin1Char('n')));
     EXPECT_EQ(MacroName(*page->editor().At(3)).size(), 249u);
 
-    while (macroList()->count() < 100) clickIn(1017);
+    while (macroList()->count() < 100) clickIn(kAddMacro);
     EXPECT_TRUE(boxes.empty());
-    clickIn(1017);
+    clickIn(kAddMacro);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "No more macros can be added. The most macros allowed is 100.");
     EXPECT_EQ(macroList()->count(), 100);
@@ -112,20 +116,20 @@ TEST_F(MacroPageTest, DeletingAUsedMacroAsksAndApplyGivesItsKeysTheFactoryAction
     open();
     macroList()->setCurrentIndex(1);
     answers = {IDNO};
-    clickIn(1018);
+    clickIn(kDeleteMacro);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "This macro is assigned to one or more keys. Delete it anyway? Those keys will return to their "
                         "factory action.");
     EXPECT_EQ(macroList()->count(), 2);
     answers = {IDYES};
-    clickIn(1018);
+    clickIn(kDeleteMacro);
     EXPECT_EQ(macroList()->count(), 1);
     EXPECT_EQ(macroList()->currentText(), QStringLiteral("one"));
     // A new macro takes the freed id; the keys of the old macro 2 must not play it.
-    clickIn(1017);
+    clickIn(kAddMacro);
     EXPECT_EQ(composite->findChild<CompositeMacroPage*>()->selectedId(), 2);
     macroList()->setCurrentIndex(0);
-    clickIn(1015);
+    clickIn(kApply);
 
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(SlotFromCode(kB)).kind, KindDefault);
@@ -141,13 +145,13 @@ TEST_F(MacroPageTest, DeletingAUsedMacroAsksAndApplyGivesItsKeysTheFactoryAction
 TEST_F(MacroPageTest, ANewMacroGivenToTheKeySurvivesASecondApply) {
     setMacros({});
     open();
-    clickIn(1017);
-    clickIn(1015);
-    auto* loops = static_cast<QLineEdit*>(composite->Control(1125));
+    clickIn(kAddMacro);
+    clickIn(kApply);
+    auto* loops = static_cast<QLineEdit*>(composite->Control(kLoops));
     loops->setFocus();
     loops->selectAll();
     QTest::keyClicks(loops, QStringLiteral("3"));
-    clickIn(1015);
+    clickIn(kApply);
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(kMacroSlot).kind, KindPlayMacro);
     EXPECT_EQ(entry(kMacroSlot).value, 1u);
@@ -185,10 +189,10 @@ TEST_F(MacroPageTest, CellEditsTakeNumbersAndChoicesAndLeaveBadTextAlone) {
     // A list left open closes when the rows change under it.
     rows()->StartEdit(0, 0);
     ASSERT_TRUE(choice->isVisible());
-    clickIn(1023);
+    clickIn(kActionToTop);
     EXPECT_FALSE(choice->isVisible());
 
-    clickIn(1015);
+    clickIn(kApply);
     std::lock_guard lock(workingLock);
     const MacroRecord& m = Working().macros.records[0];
     ASSERT_EQ(m.actionCount, 2);
@@ -200,25 +204,25 @@ TEST_F(MacroPageTest, RowsMoveDeleteAndClearAfterAsking) {
     setMacros({Applied(1, "m", {{10, kA, 0}, {20, kB, 0}, {30, kC, 0}})});
     open();
     selectRow(2);
-    clickIn(1023);  // to the top
+    clickIn(kActionToTop);  // to the top
     EXPECT_EQ(shownKeys(), (std::vector<KeyCode>{kC, kA, kB}));
     EXPECT_EQ(actionList()->selectedRow(), 0);
     EXPECT_EQ(rows()->GetItemText(0, 2), QStringLiteral("30"));
-    clickIn(1025);  // down one
+    clickIn(kActionDown);  // down one
     EXPECT_EQ(shownKeys(), (std::vector<KeyCode>{kA, kC, kB}));
-    clickIn(1026);  // to the bottom
+    clickIn(kActionToBottom);  // to the bottom
     EXPECT_EQ(shownKeys(), (std::vector<KeyCode>{kA, kB, kC}));
-    clickIn(1024);  // up one
+    clickIn(kActionUp);  // up one
     EXPECT_EQ(shownKeys(), (std::vector<KeyCode>{kA, kC, kB}));
-    clickIn(1021);
+    clickIn(kDeleteAction);
     EXPECT_EQ(shownKeys(), (std::vector<KeyCode>{kA, kB}));
     EXPECT_EQ(rows()->GetItemCount(), 2);
 
     answers = {IDNO};
-    clickIn(1022);
+    clickIn(kClearActions);
     EXPECT_EQ(rows()->GetItemCount(), 2);
     answers = {IDYES};
-    clickIn(1022);
+    clickIn(kClearActions);
     EXPECT_EQ(boxes, (std::vector<std::string>(2, "Delete all actions of this macro?")));
     EXPECT_EQ(rows()->GetItemCount(), 0);
     EXPECT_TRUE(shownKeys().empty());
@@ -227,13 +231,13 @@ TEST_F(MacroPageTest, RowsMoveDeleteAndClearAfterAsking) {
 TEST_F(MacroPageTest, RecordingTakesTheEventsOwnTimesAndTheGrabEndsWithIt) {
     setMacros({Applied(1, "m")});
     open();
-    clickIn(1027);  // record the delays
+    clickIn(kRecordDelays);  // record the delays
     EXPECT_EQ(ReadRecordDelays("RecordDelays"), 1);
-    clickIn(1020);
+    clickIn(kRecord);
     EXPECT_EQ(QWidget::keyboardGrabber(), composite.get());
     EXPECT_FALSE(macroList()->isEnabled());
-    EXPECT_FALSE(composite->Control(1017)->isEnabled());
-    EXPECT_EQ(static_cast<QAbstractButton*>(composite->Control(1020))->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(composite->Control(kAddMacro)->isEnabled());
+    EXPECT_EQ(static_cast<QAbstractButton*>(composite->Control(kRecord))->text(), QStringLiteral("Stop"));
 
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a', false, 5000));
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_A, 'a', true, 5030));  // auto-repeat: swallowed
@@ -244,12 +248,12 @@ TEST_F(MacroPageTest, RecordingTakesTheEventsOwnTimesAndTheGrabEndsWithIt) {
     EXPECT_TRUE(key(QEvent::KeyRelease, KEY_SYSRQ, 0xFF61, false, 5300));  // ... its release brings both
     EXPECT_TRUE(key(QEvent::KeyPress, KEY_LEFTMETA, 0xFFEB, false, 5400));
     EXPECT_TRUE(key(QEvent::KeyRelease, KEY_LEFTMETA, 0xFFEB, false, 5410));
-    clickIn(1020);
+    clickIn(kRecord);
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_TRUE(macroList()->isEnabled());
 
     ASSERT_EQ(rows()->GetItemCount(), 6);
-    clickIn(1015);
+    clickIn(kApply);
     std::lock_guard lock(workingLock);
     const MacroRecord& m = Working().macros.records[0];
     const MacroAction expected[] = {{120, kA, 0},           {180, kA, 1},           {2, kPrintScreen, 0},
@@ -261,14 +265,14 @@ TEST_F(MacroPageTest, RecordingTakesTheEventsOwnTimesAndTheGrabEndsWithIt) {
 TEST_F(MacroPageTest, ARecordedMacroReachesTheKeyboardsMacroMemory) {
     setMacros({});
     open();
-    clickIn(1017);
-    clickIn(1027);
-    clickIn(1020);
+    clickIn(kAddMacro);
+    clickIn(kRecordDelays);
+    clickIn(kRecord);
     key(QEvent::KeyPress, KEY_B, 'b', false, 700);
     key(QEvent::KeyRelease, KEY_B, 'b', false, 790);
-    clickIn(1);
-    ASSERT_TRUE(enabled(1006));
-    click(1006);  // the main window's Apply
+    clickIn(kOk);
+    ASSERT_TRUE(enabled(main_ids::kApply));
+    click(main_ids::kApply);  // the main window's Apply
     std::vector<uint8_t> expected;
     {
         std::lock_guard lock(workingLock);
@@ -295,9 +299,9 @@ TEST_F(MacroPageTest, ARecordedMacroReachesTheKeyboardsMacroMemory) {
 TEST_F(MacroPageTest, RecordingWithoutDelaysInsertsAfterTheSelectedRow) {
     setMacros({Applied(1, "m", {{10, kC, 0}, {20, kC, 1}, {30, kB, 0}})});
     open();
-    EXPECT_FALSE(static_cast<QAbstractButton*>(composite->Control(1027))->isChecked());
+    EXPECT_FALSE(static_cast<QAbstractButton*>(composite->Control(kRecordDelays))->isChecked());
     selectRow(0);
-    clickIn(1020);
+    clickIn(kRecord);
     key(QEvent::KeyPress, KEY_A, 'a', false, 100);
     key(QEvent::KeyRelease, KEY_A, 'a', false, 220);
     EXPECT_EQ(actionList()->selectedRow(), 2);
@@ -327,7 +331,7 @@ TEST_F(MacroPageTest, BudgetLineFollowsTheMacrosAgainstTheCapacity) {
     for (const Case& c : cases) {
         Device().macroCapacity = c.capacity;
         open();
-        auto* line = static_cast<QLabel*>(composite->Control(MacroBudgetControlId));
+        auto* line = static_cast<QLabel*>(composite->Control(kMacroBudget));
         ASSERT_TRUE(line->isVisible());
         EXPECT_EQ(line->property("budgetState").toInt(), static_cast<int>(c.state)) << c.capacity;
         EXPECT_TRUE(line->styleSheet().contains(QLatin1String(c.colour), Qt::CaseInsensitive)) << c.capacity;
@@ -340,18 +344,18 @@ TEST_F(MacroPageTest, BudgetLineFollowsTheMacrosAgainstTheCapacity) {
     // It follows the edits: one more action makes the macros too big for 70 bytes.
     Device().macroCapacity = 70;
     open();
-    auto* line = static_cast<QLabel*>(composite->Control(MacroBudgetControlId));
+    auto* line = static_cast<QLabel*>(composite->Control(kMacroBudget));
     EXPECT_EQ(line->property("budgetState").toInt(), static_cast<int>(BudgetState::Fits));
-    clickIn(1020);
+    clickIn(kRecord);
     key(QEvent::KeyPress, KEY_A, 'a', false, 100);
-    clickIn(1020);
+    clickIn(kRecord);
     EXPECT_EQ(line->property("budgetState").toInt(), static_cast<int>(BudgetState::NamesDropped));
 }
 
 TEST_F(MacroPageTest, KeyboardUnpluggedWhileRecordingClosesTheDialogAndReleasesTheGrab) {
     setMacros({Applied(1, "m")});
     open();
-    clickIn(1020);
+    clickIn(kRecord);
     key(QEvent::KeyPress, KEY_A, 'a', false, 100);
     ASSERT_EQ(QWidget::keyboardGrabber(), composite.get());
     // The main window closes its secondary dialogs, as Cancel does, when the keyboard goes.

@@ -15,6 +15,7 @@
 #include "model/key_table.h"
 #include "model/working_config.h"
 #include "ui/backup_files.h"
+#include "ui/key_panel.h"
 
 namespace keyvane::test {
 
@@ -67,7 +68,7 @@ protected:
             std::lock_guard lock(workingLock);
             entry(p, 0x1E) = KeyEntry{KindKey, 0, 0x30, entry(p, 0x1E).colourFlag, 0};
         }
-        dlg->ConfigurationChanged();
+        dlg->keyPanel()->ConfigurationChanged();
     }
     // The key action table the working configuration's profile p is sent as.
     static KeyActionTable expectedTable(int p) {

@@ -14,8 +14,13 @@
 #include "ui/busy_indicator.h"
 #include "ui/composite_dlg.h"
 #include "ui/key_buttons.h"
+#include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
+#include "ui/backup_menu.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 CPngButton* Button(CKeyvaneDlg& dlg, int id) { return qobject_cast<CPngButton*>(dlg.Control(id)); }
@@ -26,9 +31,9 @@ void SetGBank(int bank) {
 }
 
 TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
-    click(1144);
-    EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_COLOR_TEXT"));
-    EXPECT_EQ(Button(*dlg, 1144)->toolTip().toStdString(), text("MAIN_SWITCH_TIP")) << "what the marks are";
+    click(kSwitch);
+    EXPECT_EQ(Button(*dlg, kSwitch)->text().toStdString(), text("MAIN_SWITCH_COLOR_TEXT"));
+    EXPECT_EQ(Button(*dlg, kSwitch)->toolTip().toStdString(), text("MAIN_SWITCH_TIP")) << "what the marks are";
     const int id = KeyButtonMap[5].controlId;
     // The pointer rests on the clicked button; the picture that counts is the one without it.
     auto look = [&] {
@@ -43,14 +48,14 @@ TEST_F(MainKeysTest, ColourSelectionClicksToggleTheFlagOfTheButtonsPosition) {
     EXPECT_EQ(entry(0, 5).colourFlag, 1u) << "entry profile * 512 + position 5";
     EXPECT_EQ(entry(0, 5).kind, before.kind);
     EXPECT_EQ(look(), CPngButton::Picture::AlternateB);
-    EXPECT_TRUE(enabled(1006));
+    EXPECT_TRUE(enabled(kApply));
     EXPECT_EQ(logged().find("keyeditor"), std::string::npos) << "no editor in colour selection";
     click(id);
     EXPECT_EQ(entry(0, 5).colourFlag, 0u);
     EXPECT_EQ(look(), CPngButton::Picture::AlternateA);
 
-    click(1144);
-    EXPECT_EQ(Button(*dlg, 1144)->text().toStdString(), text("MAIN_SWITCH_FUNCTION_TEXT"));
+    click(kSwitch);
+    EXPECT_EQ(Button(*dlg, kSwitch)->text().toStdString(), text("MAIN_SWITCH_FUNCTION_TEXT"));
     EXPECT_EQ(look(), CPngButton::Picture::Normal) << "the colour pair is gone";
 }
 
@@ -60,26 +65,26 @@ TEST_F(MainKeysTest, KeyClicksAskForTheEditorOfTheirSlot) {
         QTimer::singleShot(0, [] { CloseCompositeDialog(); });
         this->click(id);
     };
-    click(1058);  // A
+    click(KeyButtonControlId(0x1E));  // A
     EXPECT_NE(logged().find("keyeditor slot 30 button 1058\n"), std::string::npos) << logged();
     SetGBank(1);
-    click(1002);  // G3
+    click(GButtonControlIds[2]);  // G3
     EXPECT_NE(logged().find("keyeditor slot 267 button 1002\n"), std::string::npos) << logged();
-    click(1007);  // the macro button edits G9 of the bank, macro-only
+    click(kMacro);  // the macro button edits G9 of the bank, macro-only
     EXPECT_NE(logged().find("keyeditor slot 273 button 1143\n"), std::string::npos) << logged();
 
     // Fn does nothing, in either mode; a D button says it can only be lit.
     const std::string before = logged();
     for (int colourMode : {0, 1}) {
         Edits().colourMode = colourMode;
-        dlg->KeyButtonClicked(1174);
+        dlg->keyPanel()->KeyButtonClicked(kFn);
     }
     EXPECT_EQ(logged(), before);
     boxes.clear();
-    dlg->KeyButtonClicked(1016);
+    dlg->keyPanel()->KeyButtonClicked(kFirstD);
     EXPECT_EQ(boxes, std::vector<std::string>{text("LIGHT_D_KEYS_ONLY")});
     EXPECT_EQ(logged().find("keyeditor", before.size()), std::string::npos);
-    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(enabled(kApply));
 }
 
 TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
@@ -88,10 +93,10 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
         std::lock_guard lock(workingLock);
         entry(0, GKeySlot(0, 2)).kind = KindStopMacro;
     }
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
     // An assigned key has a look of its own: neither the hovered nor the pressed one.
     {
-        CPngButton* keyA = Button(*dlg, 1058);
+        CPngButton* keyA = Button(*dlg, KeyButtonControlId(0x1E));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(keyA, &leave);
         const QImage assigned = keyA->grab().toImage();
@@ -106,29 +111,29 @@ TEST_F(MainKeysTest, TooltipsCarryTheCaptionAndTheLookFollowsTheAssignment) {
         EXPECT_NE(assigned, pressed);
     }
     const KeyEntry a = entry(0, 0x1E);
-    EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, a, {}, CurrentLanguageIndex()));
-    EXPECT_TRUE(Button(*dlg, 1058)->IsChecked());
-    EXPECT_FALSE(Button(*dlg, 1059)->IsChecked());
+    EXPECT_EQ(Button(*dlg, KeyButtonControlId(0x1E))->toolTip().toStdString(), KeyCaption(0x1E, a, {}, CurrentLanguageIndex()));
+    EXPECT_TRUE(Button(*dlg, KeyButtonControlId(0x1E))->IsChecked());
+    EXPECT_FALSE(Button(*dlg, KeyButtonControlId(0x1F))->IsChecked());
     // The built-in table has no position for the G keys: the assignment stays in the file.
-    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(),
+    EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString(),
               "G2" + text("KEY_PROMPT_SET") + text("KEY_PROMPT_FILE_ONLY"));
-    EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
+    EXPECT_TRUE(Button(*dlg, GButtonControlIds[1])->IsChecked());
 
     // One key shown unassigned; a G slot of the other bank is no button now.
-    dlg->keyButtons().CaptionResetKey(GKeySlot(1, 2));
-    EXPECT_TRUE(Button(*dlg, 1001)->IsChecked());
-    dlg->keyButtons().CaptionResetKey(GKeySlot(0, 2));
-    EXPECT_FALSE(Button(*dlg, 1001)->IsChecked());
-    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
-    dlg->keyButtons().CaptionResetKey(0x1E);
-    EXPECT_FALSE(Button(*dlg, 1058)->IsChecked());
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().CaptionResetKey(GKeySlot(1, 2));
+    EXPECT_TRUE(Button(*dlg, GButtonControlIds[1])->IsChecked());
+    dlg->keyPanel()->keyButtons().CaptionResetKey(GKeySlot(0, 2));
+    EXPECT_FALSE(Button(*dlg, GButtonControlIds[1])->IsChecked());
+    EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString(), "G2");
+    dlg->keyPanel()->keyButtons().CaptionResetKey(0x1E);
+    EXPECT_FALSE(Button(*dlg, KeyButtonControlId(0x1E))->IsChecked());
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
 
     // Bank B's G2 is not assigned: a bank change redraws the nine G buttons.
     SetGBank(1);
     dlg->handleMessage(MSG_BANK, CODE_BANK, 0);
-    EXPECT_FALSE(Button(*dlg, 1001)->IsChecked());
-    EXPECT_EQ(Button(*dlg, 1001)->toolTip().toStdString(), "G2");
+    EXPECT_FALSE(Button(*dlg, GButtonControlIds[1])->IsChecked());
+    EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString(), "G2");
 }
 
 // G1 plays a macro, G2 Play/Pause, key A types B; Apply. The keyboard then changes A by itself
@@ -145,8 +150,8 @@ TEST_F(MainKeysTest, AssignmentsTheKeyboardCannotHoldAreKeptAcrossAReload) {
         entry(0, g2) = KeyEntry{KindMultimedia, entry(0, g2).aux, 1, 0, 0};
     }
     reassignA(0);
-    click(1006);
-    ASSERT_FALSE(enabled(1006));
+    click(kApply);
+    ASSERT_FALSE(enabled(kApply));
     EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB()) << "the G keys have no place there";
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
         SetActionAt(k.memory().keyActions[0], PositionOf(0x1E), ActionAt(k.memory().defaultKeyActions, PositionOf(0x2E)));
@@ -176,11 +181,11 @@ TEST_F(MainKeysTest, AssignmentsTheKeyboardCannotHoldAreKeptAcrossAReload) {
 
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { vkbd::GiveGKeysPositions(k.memory()); });
     SetDefaultKeyActions(keyboard.memory().defaultKeyActions);
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
     EXPECT_EQ(Button(*dlg, GButtonControlIds[1])->toolTip().toStdString().find(text("KEY_PROMPT_FILE_ONLY")),
               std::string::npos);
-    dlg->ConfigurationChanged();
-    click(1006);
+    dlg->keyPanel()->ConfigurationChanged();
+    click(kApply);
     EXPECT_EQ(keyboard.memory().keyActions[0], expectedTable(0));
     EXPECT_EQ(ActionAt(keyboard.memory().keyActions[0], 7), (KeyAction{ActionTypeConsumer, 0xCD, 0x00}))
         << "G2 at its position: Play/Pause";
@@ -188,11 +193,11 @@ TEST_F(MainKeysTest, AssignmentsTheKeyboardCannotHoldAreKeptAcrossAReload) {
 
 TEST_F(MainKeysTest, ApplyWritesTheActiveProfilesTableAndTheCacheFile) {
     reassignA(0);
-    ASSERT_TRUE(enabled(1006));
-    click(1006);
+    ASSERT_TRUE(enabled(kApply));
+    click(kApply);
     EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
     EXPECT_EQ(keyboard.memory().keyActions[1], CurrentDefaultKeyActions()) << "only the active profile";
-    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(enabled(kApply));
     EXPECT_FALSE(Edits().unsavedChanges);
 
     // The cache file holds the edit: throwing the working copy away brings it back.
@@ -215,10 +220,10 @@ TEST_F(MainKeysTest, ExitWithUnappliedEditsAsksFirstAndKillDoesNot) {
         bool ends, applied;
     };
     const Case cases[] = {
-        {"Close, Cancel", [this] { click(1124); }, IDCANCEL, false, false},
+        {"Close, Cancel", [this] { click(kClose); }, IDCANCEL, false, false},
         {"tray Exit, No", [this] { dlg->onCommand(CKeyvaneDlg::CMD_EXIT); }, IDNO, true, false},
         {"/Kill", [this] { dlg->handleMessage(MSG_KILL, CODE_KILL, 0); }, 0, true, false},
-        {"Close, Yes", [this] { click(1124); }, IDYES, true, true},
+        {"Close, Yes", [this] { click(kClose); }, IDYES, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -233,7 +238,7 @@ TEST_F(MainKeysTest, ExitWithUnappliedEditsAsksFirstAndKillDoesNot) {
         EXPECT_EQ(ended, c.ends);
         EXPECT_EQ(keyboard.memory().keyActions[0], c.applied ? FactoryTableWithAAsB() : CurrentDefaultKeyActions());
         if (!c.ends) {
-            EXPECT_TRUE(enabled(1006)) << "the edit is still there";
+            EXPECT_TRUE(enabled(kApply)) << "the edit is still there";
             continue;
         }
         // The program would end here: the next case meets a window as a new start does.
@@ -251,7 +256,7 @@ TEST_F(MainKeysTest, OkAppliesThenHidesTheWindow) {
 
 TEST_F(MainKeysTest, ApplyWithNothingPendingOnlyShowsTheIndicator) {
     BusyIndicator* busy = dlg->busyIndicator();
-    dlg->ApplyNow();
+    dlg->keyPanel()->ApplyNow();
     EXPECT_TRUE(waitFor([&] { return busy->timesShown() == 1; }));
     EXPECT_TRUE(waitFor([&] { return !busy->isVisible(); }));
     EXPECT_EQ(keyboard.receivedCount(), 0u);
@@ -283,8 +288,8 @@ TEST_F(MainKeysTest, FailedApplyLeavesApplyEnabled) {
         keyboard.plug();
         reassignA(0);
         c.arm();
-        click(1006);
-        EXPECT_TRUE(enabled(1006));
+        click(kApply);
+        EXPECT_TRUE(enabled(kApply));
         EXPECT_TRUE(Edits().unsavedChanges);
         EXPECT_NE(logged().find("apply 1 0\n"), std::string::npos) << logged();
     }
@@ -330,14 +335,14 @@ TEST_F(MainKeysTest, ApplyTellsTheUploadsOutcomeOnceTheLocksAreFree) {
         uploader.outcome.namesLeftOut = c.namesLeftOut;
         const size_t logAt = logged().size();
         reassignA(0);
-        click(1006);
+        click(kApply);
         ASSERT_EQ(uploader.calls.size(), 1u);
         EXPECT_FALSE(uploader.calls[0].locksFree);
         std::vector<std::string> expected;
         for (const char* key : c.boxes) expected.push_back(text(key));
         EXPECT_EQ(boxes, expected);
         EXPECT_EQ(locksFree, std::vector<bool>(expected.size(), true));
-        EXPECT_EQ(enabled(1006), c.status != UploadStatus::Written);
+        EXPECT_EQ(enabled(kApply), c.status != UploadStatus::Written);
         EXPECT_NE(logged().find(c.logged, logAt), std::string::npos) << logged();
     }
 }
@@ -345,16 +350,16 @@ TEST_F(MainKeysTest, ApplyTellsTheUploadsOutcomeOnceTheLocksAreFree) {
 TEST_F(MainKeysTest, AnEarlierConfigurationGoesBackToTheKeyboardAfterAsking) {
     const KeyActionTable factory = keyboard.memory().keyActions[0];
     reassignA(0);
-    click(1006);
+    click(kApply);
     ASSERT_NE(keyboard.memory().keyActions[0], factory);
     const std::vector<HistoryEntry> history = ListHistory();
     ASSERT_FALSE(history.empty()) << "the configuration before Apply was kept";
 
     answers = {IDNO};
-    dlg->RestoreEarlierConfiguration(history.front().file, history.front().label);
+    dlg->backupMenu()->RestoreEarlierConfiguration(history.front().file, history.front().label);
     EXPECT_NE(keyboard.memory().keyActions[0], factory) << "No changes nothing";
     answers = {IDYES};
-    dlg->RestoreEarlierConfiguration(history.front().file, history.front().label);
+    dlg->backupMenu()->RestoreEarlierConfiguration(history.front().file, history.front().label);
     EXPECT_EQ(keyboard.memory().keyActions[0], factory);
     EXPECT_NE(boxes.back().find(history.front().label), std::string::npos) << "the question names the date";
 }
@@ -364,15 +369,15 @@ TEST_F(MainKeysTest, AConfigurationTheKeyboardDidNotKeepIsReported) {
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().CorruptWrites(1); });
     reassignA(0);
     boxes.clear();
-    click(1006);
+    click(kApply);
     ASSERT_EQ(boxes.size(), 1u) << "the upload says so, once";
     EXPECT_EQ(boxes.back(), text("EXTRA_CONFIG_NOT_KEPT"));
-    EXPECT_TRUE(enabled(1006));
+    EXPECT_TRUE(enabled(kApply));
 }
 
 TEST_F(MainKeysTest, RestoreDefaultsAsksAndOnYesResetsAndUploads) {
     reassignA(0);
-    click(1006);
+    click(kApply);
     ASSERT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
     {
         std::lock_guard lock(workingLock);
@@ -380,20 +385,20 @@ TEST_F(MainKeysTest, RestoreDefaultsAsksAndOnYesResetsAndUploads) {
     }
 
     answers = {IDNO};
-    click(1138);
+    click(kRestoreDefaults);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], text("MAIN_PROMPT_DEFAULT"));
     EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
     EXPECT_EQ(keyboard.memory().keyActions[0], FactoryTableWithAAsB());
-    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(enabled(kApply));
 
     answers = {IDYES};
-    click(1138);
+    click(kRestoreDefaults);
     EXPECT_EQ(entry(0, 0x1E).kind, KindDefault);
     EXPECT_EQ(keyboard.memory().keyActions[0], CurrentDefaultKeyActions());
-    EXPECT_FALSE(Button(*dlg, 1058)->IsChecked());
-    EXPECT_EQ(Button(*dlg, 1058)->toolTip().toStdString(), KeyCaption(0x1E, KeyEntry{}, {}, CurrentLanguageIndex()));
-    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(Button(*dlg, KeyButtonControlId(0x1E))->IsChecked());
+    EXPECT_EQ(Button(*dlg, KeyButtonControlId(0x1E))->toolTip().toStdString(), KeyCaption(0x1E, KeyEntry{}, {}, CurrentLanguageIndex()));
+    EXPECT_FALSE(enabled(kApply));
 }
 
 TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
@@ -422,7 +427,7 @@ TEST_F(MainKeysTest, BackupThenRestoreRoundTripsThroughAFile) {
     EXPECT_EQ(entry(1, 0x1E).kind, KindKey);
     EXPECT_EQ(Working().macros.macroCount(), 1);
     EXPECT_EQ(keyboard.memory().keyActions[1], FactoryTableWithAAsB()) << "Restore writes every profile";
-    EXPECT_FALSE(enabled(1006));
+    EXPECT_FALSE(enabled(kApply));
 }
 
 TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
@@ -430,13 +435,13 @@ TEST_F(MainKeysTest, ABackupThatDoesNotReachTheKeyboardStaysPending) {
     SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString(file.string()); });
     reassignA(0);
     dlg->onCommand(CKeyvaneDlg::CMD_BACKUP);
-    dlg->setApplyEnabled(false);
+    dlg->keyPanel()->setApplyEnabled(false);
     keyboard.unplug();
     boxes.clear();
     dlg->onCommand(CKeyvaneDlg::CMD_RESTORE_BACKUP);
     EXPECT_TRUE(boxes.empty()) << "the file is a valid backup, and it did not reach the keyboard";
     EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
-    EXPECT_TRUE(enabled(1006)) << "Apply can still send it";
+    EXPECT_TRUE(enabled(kApply)) << "Apply can still send it";
 }
 
 TEST_F(MainKeysTest, RestoringAnInvalidFileSaysSoAndChangesNothing) {
@@ -451,7 +456,7 @@ TEST_F(MainKeysTest, RestoringAnInvalidFileSaysSoAndChangesNothing) {
     EXPECT_EQ(boxes.back(), text("MAIN_PROMPT_INPORT"));
     EXPECT_EQ(entry(0, 0x1E).kind, KindKey);
     EXPECT_EQ(keyboard.receivedCount(), 0u);
-    EXPECT_TRUE(enabled(1006));
+    EXPECT_TRUE(enabled(kApply));
 }
 
 TEST_F(MainKeysTest, TheButtonMenuOffersRestoreAndBackup) {
@@ -469,7 +474,7 @@ TEST_F(MainKeysTest, TheButtonMenuOffersRestoreAndBackup) {
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    click(1139);
+    click(kButtonMenu);
     EXPECT_EQ(items, QStringList({QString::fromStdString(text("MENU_1")), QString::fromStdString(text("MENU_2")),
                                   QString::fromStdString(text("MENU_HISTORY"))}));
     EXPECT_EQ(ValidateProfileFile(file), 1) << "the Backup item wrote the file";

@@ -29,8 +29,12 @@
 #include "ui/about_dlg.h"
 #include "ui/backup_files.h"
 #include "ui/main_indicators.h"
+#include "ui/control_ids/main.h"
+#include "ui/key_panel.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 QImage Look(QWidget* w) { return w->grab().toImage(); }
@@ -82,66 +86,66 @@ TEST_F(MainWindowShellTest, FlipSwapsTheTopRowAndIsKept) {
         return none;
     };
     ASSERT_EQ(ReadFlip(), 0);
-    EXPECT_TRUE(rowEnabled(1010, 1013));
-    EXPECT_TRUE(rowDisabled(1016, 1021));
-    const QImage fState = Look(dlg->Control(1129));
+    EXPECT_TRUE(rowEnabled(kFirstF, kLastF));
+    EXPECT_TRUE(rowDisabled(kFirstD, kLastD));
+    const QImage fState = Look(dlg->Control(kFlipState));
 
-    click(1130);
+    click(kFlip1);
     EXPECT_EQ(ReadFlip(), 1) << "the choice is stored";
-    EXPECT_TRUE(rowDisabled(1010, 1013));
-    EXPECT_TRUE(rowEnabled(1016, 1021));
-    EXPECT_NE(Look(dlg->Control(1129)), fState) << "the state picture shows D";
-    EXPECT_FALSE(enabled(1129));
+    EXPECT_TRUE(rowDisabled(kFirstF, kLastF));
+    EXPECT_TRUE(rowEnabled(kFirstD, kLastD));
+    EXPECT_NE(Look(dlg->Control(kFlipState)), fState) << "the state picture shows D";
+    EXPECT_FALSE(enabled(kFlipState));
 
-    click(1131);
+    click(kFlip2);
     EXPECT_EQ(ReadFlip(), 0);
-    EXPECT_TRUE(rowEnabled(1010, 1013));
-    EXPECT_TRUE(rowDisabled(1016, 1021));
-    EXPECT_EQ(Look(dlg->Control(1129)), fState);
+    EXPECT_TRUE(rowEnabled(kFirstF, kLastF));
+    EXPECT_TRUE(rowDisabled(kFirstD, kLastD));
+    EXPECT_EQ(Look(dlg->Control(kFlipState)), fState);
 }
 
 TEST_F(MainWindowShellTest, ArrowsShowWhileThePointerIsOverAFlipSwitch) {
     MainIndicators* strip = dlg->indicators();
     ASSERT_NE(strip, nullptr);
-    EXPECT_FALSE(dlg->Control(1132)->isVisible());
-    EXPECT_FALSE(dlg->Control(1133)->isVisible());
+    EXPECT_FALSE(dlg->Control(kLeftFlipArrow)->isVisible());
+    EXPECT_FALSE(dlg->Control(kRightFlipArrow)->isVisible());
 
-    Hover(dlg->Control(1130), true);
-    EXPECT_TRUE(dlg->Control(1132)->isVisible());
-    EXPECT_FALSE(dlg->Control(1133)->isVisible());
+    Hover(dlg->Control(kFlip1), true);
+    EXPECT_TRUE(dlg->Control(kLeftFlipArrow)->isVisible());
+    EXPECT_FALSE(dlg->Control(kRightFlipArrow)->isVisible());
     EXPECT_EQ(strip->arrowKey(), "DOWN_ARROW_LEFT1");
-    const QImage first = Look(dlg->Control(1132));
+    const QImage first = Look(dlg->Control(kLeftFlipArrow));
     QTest::qWait(MainIndicators::kArrowFrameMs + 100);
     EXPECT_TRUE(strip->arrowKey() == "DOWN_ARROW_LEFT2" || strip->arrowKey() == "DOWN_ARROW_LEFT1");
     strip->flip();
     EXPECT_TRUE(strip->arrowKey().startsWith("UP_ARROW_LEFT")) << "Flip 1 points the other way";
-    EXPECT_NE(Look(dlg->Control(1132)), first);
-    Hover(dlg->Control(1130), false);
-    EXPECT_FALSE(dlg->Control(1132)->isVisible());
+    EXPECT_NE(Look(dlg->Control(kLeftFlipArrow)), first);
+    Hover(dlg->Control(kFlip1), false);
+    EXPECT_FALSE(dlg->Control(kLeftFlipArrow)->isVisible());
     EXPECT_TRUE(strip->arrowKey().isEmpty());
 
-    Hover(dlg->Control(1131), true);
-    EXPECT_TRUE(dlg->Control(1133)->isVisible());
+    Hover(dlg->Control(kFlip2), true);
+    EXPECT_TRUE(dlg->Control(kRightFlipArrow)->isVisible());
     EXPECT_EQ(strip->arrowKey(), "UP_ARROW_RIGHT1");
-    Hover(dlg->Control(1131), false);
+    Hover(dlg->Control(kFlip2), false);
 }
 
 TEST_F(MainWindowShellTest, IndicatorsArePlacedDisabledAndTheBankLightsAB) {
-    for (int id : {1125, 1126, 1127, 1128}) {
+    for (int id : {kCapsLock, kNumLock, kScrollLock, kBank}) {
         ASSERT_NE(dlg->Control(id), nullptr) << id;
         EXPECT_TRUE(dlg->Control(id)->isVisible()) << id;
         EXPECT_FALSE(enabled(id)) << id;
     }
-    const QImage bankA = Look(dlg->Control(1128));
+    const QImage bankA = Look(dlg->Control(kBank));
     dlg->showGBank(1);
-    EXPECT_NE(Look(dlg->Control(1128)), bankA) << "bank B lights the indicator";
+    EXPECT_NE(Look(dlg->Control(kBank)), bankA) << "bank B lights the indicator";
     dlg->showGBank(0);
-    EXPECT_EQ(Look(dlg->Control(1128)), bankA);
+    EXPECT_EQ(Look(dlg->Control(kBank)), bankA);
 }
 
 TEST_F(MainWindowShellTest, CheckedButtonsLookDifferent) {
     // The active profile, an assigned G key: a checked button has a picture of its own.
-    for (int id : {1136, 1000}) {
+    for (int id : {kProfile2, GButtonControlIds[0]}) {
         CPngButton* b = button(id);
         ASSERT_NE(b, nullptr);
         b->SetChecked(false);
@@ -155,7 +159,7 @@ TEST_F(MainWindowShellTest, CheckedButtonsLookDifferent) {
 TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
     const CIniFile layout(ProgramFolder() / kMainLayout);
     const std::pair<int, SkinLink> links[] = {
-        {1121, SkinLink::Home}, {1209, SkinLink::Community}, {1210, SkinLink::News}};
+        {kHomeLink, SkinLink::Home}, {kCommunityLink, SkinLink::Community}, {kNewsLink, SkinLink::News}};
     for (const auto& [id, which] : links) {
         const QString address = QString::fromStdString(ReadSkinLink(layout, which));
         // The shipped skin names no web pages: those links are not shown.
@@ -168,8 +172,8 @@ TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
         EXPECT_EQ(opened[0], QUrl(address)) << id;
     }
     opened.clear();
-    click(1122);
-    QTest::keyClick(dlg->Control(1135), Qt::Key_F1);
+    click(kHelp);
+    QTest::keyClick(dlg->Control(kProfile1), Qt::Key_F1);
     ASSERT_EQ(opened.size(), 2u) << "the Help button and F1";
     for (const QUrl& url : opened) {
         EXPECT_TRUE(url.isLocalFile());
@@ -182,7 +186,7 @@ TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
     for (int language : {0, 1}) {
         StoreLanguageId(LanguageIds[language]);
         boxes.clear();
-        click(1122);
+        click(kHelp);
         const std::string page = (ProgramFolder() / "Help" / (language ? "index_0415.html" : "index.html")).string();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], FormatTextWithString(LangText("HELP_NOT_OPENED", language), page));
@@ -190,7 +194,7 @@ TEST_F(MainWindowShellTest, LinksAndHelpOpenWithTheDesktopsHandler) {
 }
 
 TEST_F(MainWindowShellTest, ReturnAndEscapeNeverHideTheWindow) {
-    for (QWidget* target : {static_cast<QWidget*>(dlg.get()), dlg->Control(1006), dlg->Control(1058)}) {
+    for (QWidget* target : {static_cast<QWidget*>(dlg.get()), dlg->Control(kApply), dlg->Control(KeyButtonControlId(0x1E))}) {
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(target, key);
             EXPECT_TRUE(dlg->isVisible()) << "key " << key;
@@ -203,12 +207,12 @@ TEST_F(MainWindowShellTest, ReturnAndEscapeNeverHideTheWindow) {
 
 TEST_F(MainWindowShellTest, ArrowsDoNotChangeTheFocusedEffectList) {
     // The effect list is found by its id when a key comes, whoever created it.
-    QComboBox* list = qobject_cast<QComboBox*>(dlg->Control(MainKeyFilter::kEffectListId));
+    QComboBox* list = qobject_cast<QComboBox*>(dlg->Control(kEffectList));
     if (!list) {
         list = new QComboBox(dlg.get());
         list->addItems({"one", "two", "three"});
         list->show();
-        dlg->RegisterControl(MainKeyFilter::kEffectListId, list);
+        dlg->RegisterControl(kEffectList, list);
     }
     list->setCurrentIndex(1);
     list->setFocus();
@@ -267,7 +271,7 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
         std::lock_guard lock(workingLock);
         Working().image->entries[0x1E] = KeyEntry{KindMultimedia, 0, 1, 0, 0};
     }
-    dlg->keyButtons().RefreshKeyCaptions();
+    dlg->keyPanel()->keyButtons().RefreshKeyCaptions();
     // The profile items shown in the tray menu, as the menu holds them now.
     auto trayProfileItems = [tray] {
         std::vector<std::string> texts;
@@ -280,11 +284,11 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
 
     languages->actions()[1]->trigger();
     EXPECT_EQ(CurrentLanguageId(), 1045u) << "kept for the next start";
-    EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 1));
+    EXPECT_EQ(button(kProfile1)->text().toStdString(), LangText("PROFILE_1", 1));
     EXPECT_EQ(dlg->aboutDialog()->windowTitle().toStdString(), LangText("LANG_ABOUT_TITLE", 1));
-    EXPECT_EQ(button(1005)->text().toStdString(), LangText("PROFILE_1", 1)) << "the profile-name button";
-    EXPECT_EQ(button(1005)->toolTip().toStdString(), LangText("PROFILE_TIP", 1) + LangText("PROFILE_1", 1));
-    EXPECT_EQ(button(1058)->toolTip().toStdString(),
+    EXPECT_EQ(button(kProfileName)->text().toStdString(), LangText("PROFILE_1", 1)) << "the profile-name button";
+    EXPECT_EQ(button(kProfileName)->toolTip().toStdString(), LangText("PROFILE_TIP", 1) + LangText("PROFILE_1", 1));
+    EXPECT_EQ(button(KeyButtonControlId(0x1E))->toolTip().toStdString(),
               KeyCaption(0x1E, KeyEntry{KindMultimedia, 0, 1, 0, 0}, {}, 1)) << "key A's tooltip";
     EXPECT_EQ(trayProfileItems(), (std::vector<std::string>{LangText("DEFAULT_PROFILE_NAME", 1), LangText("PROFILE_1", 1),
                                                             LangText("PROFILE_2", 1), LangText("PROFILE_3", 1)}));
@@ -294,7 +298,7 @@ TEST_F(MainWindowShellTest, TheTrayMenuSwitchesTheLanguageOfEveryScreen) {
 
     languages->actions()[0]->trigger();
     EXPECT_EQ(CurrentLanguageId(), 1033u);
-    EXPECT_EQ(button(1135)->text().toStdString(), LangText("PROFILE_1", 0));
+    EXPECT_EQ(button(kProfile1)->text().toStdString(), LangText("PROFILE_1", 0));
 }
 
 // Qt's own texts follow the language: message-box buttons and the file dialogs' words; the

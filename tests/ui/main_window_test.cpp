@@ -2,15 +2,18 @@
 #include "main_window_fixture.h"
 
 #include "controls/png_button.h"
+#include "ui/control_ids/main.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 TEST_F(MainWindowTest, ShowsTheKeyboardsActiveProfileAndNothingToApply) {
-    auto* profile1 = qobject_cast<CPngButton*>(dlg->Control(1135));
+    auto* profile1 = qobject_cast<CPngButton*>(dlg->Control(kProfile1));
     ASSERT_NE(profile1, nullptr);
     EXPECT_TRUE(profile1->IsChecked()) << "the virtual keyboard starts in profile 1";
-    EXPECT_FALSE(enabled(1006)) << "Apply stays disabled after loading the keyboard";
+    EXPECT_FALSE(enabled(kApply)) << "Apply stays disabled after loading the keyboard";
 }
 
 }  // namespace

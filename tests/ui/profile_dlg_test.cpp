@@ -22,8 +22,12 @@
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "ui/profile_dlg.h"
+#include "ui/control_ids/main.h"
+#include "ui/profile_bar.h"
 
 namespace keyvane::test {
+
+using namespace main_ids;
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +40,7 @@ class ProfileManagerTest : public MainKeysTest {
         MainKeysTest::TearDown();
     }
 
-    CKeyvane_DlgProfile* manager() const { return dlg ? dlg->profileManager() : nullptr; }
+    CKeyvane_DlgProfile* manager() const { return dlg ? dlg->profileBar()->profileManager() : nullptr; }
     CReportCtrl& list() const { return *manager()->list(); }
     // Opens the manager non-modally, as the main window's button opens it modally.
     void open() {
@@ -59,7 +63,7 @@ class ProfileManagerTest : public MainKeysTest {
         QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, cell.center());
         QApplication::processEvents();
     }
-    bool applyEnabled() const { return manager()->button(CKeyvane_DlgProfile::kApply)->isEnabled(); }
+    bool applyEnabled() const { return manager()->button(profile_ids::kApply)->isEnabled(); }
     int checkedRow() const { return list().GetNextItem(-1, StateChecked); }
     std::string cell(int row, int column) const { return list().GetItemText(row, column).toStdString(); }
     // Whether the row is drawn in the warning colour.
@@ -125,7 +129,7 @@ TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheAc
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
 
-    clickIn(CKeyvane_DlgProfile::kCancel);
+    clickIn(profile_ids::kCancel);
     EXPECT_FALSE(manager()->isVisible());
     EXPECT_EQ(Edits().profileManagerOpenCount.load(), 0);
 }
@@ -133,13 +137,13 @@ TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheAc
 TEST_F(ProfileManagerTest, AddWritesANewDefaultProfileFileFromTheDataFolderAndLoadOnlyTakesAFileIn) {
     open();
     chooseFile({});
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     EXPECT_EQ(list().GetItemCount(), 3) << "a cancelled dialog adds nothing";
     EXPECT_FALSE(applyEnabled());
 
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
+    clickIn(profile_ids::kAdd);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[1].kind, BackupDialog::Save);
     EXPECT_EQ(asked[1].start, (UserDataFolder() / text("PROFILE_NEW")).string());
@@ -153,14 +157,14 @@ TEST_F(ProfileManagerTest, AddWritesANewDefaultProfileFileFromTheDataFolderAndLo
 
     // A file that cannot be written is not reported; its row shows it.
     chooseFile(home / "no such folder" / "new.fwc");
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     ASSERT_EQ(list().GetItemCount(), 6);
     EXPECT_TRUE(warned(5));
 
     const fs::path broken = home / "broken.fwc";
     std::ofstream(broken, std::ios::binary) << std::string(40000, 'x');
     chooseFile(broken);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     EXPECT_EQ(asked.back().kind, BackupDialog::Open);
     EXPECT_EQ(asked.back().start, (UserDataFolder() / "*.fwc").string());
     ASSERT_EQ(list().GetItemCount(), 7);
@@ -174,17 +178,17 @@ TEST_F(ProfileManagerTest, DeleteTakesTheSelectedRowOutOfTheListAndNoFileGoes) {
     ASSERT_EQ(MakeDefaultImage(good), 1);
     ASSERT_TRUE(StoreProfileRows({good.string()}));
     open();
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     EXPECT_EQ(list().GetItemCount(), 4) << "no row selected: nothing happens";
     EXPECT_FALSE(applyEnabled());
 
     clickRow(3);
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     EXPECT_EQ(list().GetItemCount(), 3);
     EXPECT_TRUE(fs::exists(good));
     EXPECT_TRUE(applyEnabled());
     clickRow(0);
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     EXPECT_EQ(list().GetNextItem(-1, StateSelected), 0) << "the row that took its place is selected";
     EXPECT_TRUE(fs::exists(ProfileFilePath(0)));
 }
@@ -197,15 +201,15 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().keyActions[2] = FactoryTableWithAAsB(); });
     open();
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     chooseFile(other);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     clickCheckBox(2);
     EXPECT_EQ(checkedRow(), 2);
     EXPECT_EQ(list().GetItemCount(StateChecked), 1);
     EXPECT_TRUE(applyEnabled());
 
-    clickIn(CKeyvane_DlgProfile::kApply);
+    clickIn(profile_ids::kApply);
     EXPECT_EQ(stored(0), "5");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(stored(i + 1), ProfileFilePath(i).string());
     EXPECT_EQ(stored(4), good.string());
@@ -216,9 +220,9 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
     EXPECT_GT(ListHistory().size(), historyBefore) << "the replaced configuration is kept";
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
-    EXPECT_FALSE(enabled(1006));
-    EXPECT_TRUE(qobject_cast<CPngButton*>(dlg->Control(1137))->IsChecked());
-    EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(1005))->text().toStdString(), text("PROFILE_3"));
+    EXPECT_FALSE(enabled(kApply));
+    EXPECT_TRUE(qobject_cast<CPngButton*>(dlg->Control(kProfile3))->IsChecked());
+    EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kProfileName))->text().toStdString(), text("PROFILE_3"));
     EXPECT_TRUE(manager()->isVisible()) << "Apply keeps the dialog open";
 }
 
@@ -226,7 +230,6 @@ TEST_F(ProfileManagerTest, ApplyStoresEveryRowSwitchesToTheCheckedProfileAndRead
 // profile's, and the next report-rate click is written into the new profile's record.
 TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWritesThere) {
     constexpr size_t kReportRate = 15;
-    constexpr int kRateButtons[] = {1147, 1168, 1169, 1170};  // choices 0..3
     auto rate = [this](size_t profile) { return keyboard.memory().parameters[LightingRecordAddress(profile) + kReportRate]; };
     keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) {
         k.memory().parameters[LightingRecordAddress(1) + kReportRate] = 2;
@@ -239,7 +242,7 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
         int newChoice;
     };
     const Case cases[] = {
-        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(CKeyvane_DlgProfile::kApply); manager()->OnCancel(); }, 1, 1},
+        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(profile_ids::kApply); manager()->OnCancel(); }, 1, 1},
         {"profile menu (and tray)", [this] { dlg->onCommand(kProfileMenuFirst + 2); }, 2, 0},
         {"the keyboard's own profile key", [this] {
              // It switches by itself and tells of a lighting change.
@@ -247,7 +250,7 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
              keyboard.consumerEvent(0x0401);
              ASSERT_TRUE(waitFor([this] { return logged().find("keyboard profile 0\n") != std::string::npos; }, 10000));
          }, 0, 2},
-        {"profile button", [this] { click(1136); }, 1, 3},
+        {"profile button", [this] { click(kProfile2); }, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -255,11 +258,11 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
         c.switchTo();
         ASSERT_EQ(keyboardProfile(), c.profile);
         for (int choice = 0; choice < 4; ++choice)
-            EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kRateButtons[choice]))->IsChecked(), choice == before)
+            EXPECT_EQ(qobject_cast<CPngButton*>(dlg->Control(kReportRates[choice]))->IsChecked(), choice == before)
                 << "choice " << choice;
         std::array<uint8_t, 3> others{};
         for (size_t p = 0; p < 3; ++p) others[p] = rate(p);
-        click(kRateButtons[c.newChoice]);
+        click(kReportRates[c.newChoice]);
         for (size_t p = 0; p < 3; ++p)
             EXPECT_EQ(rate(p), p == static_cast<size_t>(c.profile) ? c.newChoice : others[p]) << "profile " << p;
     }
@@ -268,20 +271,20 @@ TEST_F(ProfileManagerTest, EveryProfileSwitchShowsTheNewProfilesLightingAndWrite
 TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItStands) {
     open();
     clickRow(0);
-    clickIn(CKeyvane_DlgProfile::kDelete);
+    clickIn(profile_ids::kDelete);
     // "Profile 3" is now the second row.
     ASSERT_EQ(cell(1, 1), text("PROFILE_3"));
     clickCheckBox(1);
-    clickIn(CKeyvane_DlgProfile::kApply);
+    clickIn(profile_ids::kApply);
     EXPECT_EQ(keyboardProfile(), 2);
     EXPECT_EQ(stored(0), "2");
 
     // A file of the user's stands for no on-board profile: nothing is switched.
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
+    clickIn(profile_ids::kAdd);
     clickCheckBox(2);
     keyboard.clearReceived();
-    clickIn(CKeyvane_DlgProfile::kApply);
+    clickIn(profile_ids::kApply);
     EXPECT_EQ(keyboardProfile(), 2);
     for (const vkbd::Report& report : keyboard.received()) EXPECT_NE(report[3], CmdWriteDeviceInfo);
     EXPECT_EQ(stored(0), "3");
@@ -301,14 +304,14 @@ TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {
         clickCheckBox(1);
         answers = {answer};
         boxes.clear();
-        clickIn(CKeyvane_DlgProfile::kApply);
+        clickIn(profile_ids::kApply);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], text("PROFILE_SELECT_PROMPT"));
         EXPECT_EQ(keyboardProfile(), 1);
         EXPECT_EQ(keyboard.memory().keyActions[0] != CurrentDefaultKeyActions(), answer == IDYES)
             << "Yes writes the edit to the profile it was made in";
         EXPECT_FALSE(Edits().unsavedChanges);
-        clickIn(CKeyvane_DlgProfile::kCancel);
+        clickIn(profile_ids::kCancel);
         keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().keyActions[0] = CurrentDefaultKeyActions(); });
     }
 }
@@ -316,15 +319,15 @@ TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {
 TEST_F(ProfileManagerTest, OkAppliesWhatChangedAndCancelForgetsIt) {
     open();
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kAdd);
-    clickIn(CKeyvane_DlgProfile::kCancel);
+    clickIn(profile_ids::kAdd);
+    clickIn(profile_ids::kCancel);
     EXPECT_FALSE(stored(0)) << "nothing stored";
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
     open();
     EXPECT_EQ(list().GetItemCount(), 3) << "the added row was forgotten";
 
     clickCheckBox(2);
-    clickIn(CKeyvane_DlgProfile::kOk);
+    clickIn(profile_ids::kOk);
     EXPECT_FALSE(manager()->isVisible());
     EXPECT_EQ(Edits().profileManagerOpenCount.load(), 0);
     EXPECT_EQ(keyboardProfile(), 2);
@@ -333,10 +336,10 @@ TEST_F(ProfileManagerTest, OkAppliesWhatChangedAndCancelForgetsIt) {
     // Rows changed before a switch made elsewhere are still stored by OK.
     open();
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     dlg->onCommand(9001);
     EXPECT_FALSE(applyEnabled());
-    clickIn(CKeyvane_DlgProfile::kOk);
+    clickIn(profile_ids::kOk);
     EXPECT_EQ(stored(0), "4");
     EXPECT_EQ(stored(4), good.string());
     EXPECT_EQ(keyboardProfile(), 0);
@@ -352,9 +355,9 @@ TEST_F(ProfileManagerTest, ASwitchMadeElsewhereMovesTheCheckMarkAndSettlesApply)
 
     // Changes held by the manager make the switch ask first.
     chooseFile(good);
-    clickIn(CKeyvane_DlgProfile::kLoad);
+    clickIn(profile_ids::kLoad);
     answers = {IDNO};
-    click(1137);
+    click(kProfile3);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], text("PROFILE_SELECT_PROMPT"));
     EXPECT_EQ(keyboardProfile(), 2);
@@ -376,7 +379,7 @@ TEST_F(ProfileManagerTest, TheProfileNameButtonOpensItModallyAndHelpAndARemovedK
         // The keyboard went away: the dialog closes as Cancel closes it.
         dlg->handleMessage(MSG_DEVICE_REMOVED, 0, 0);
     });
-    click(1005);
+    click(kProfileName);
     SetExternalOpener(nullptr);
     EXPECT_TRUE(wasOpen);
     EXPECT_NE(logged().find("profilemanager"), std::string::npos);

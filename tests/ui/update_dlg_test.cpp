@@ -71,7 +71,7 @@ protected:
         QApplication::processEvents();
     }
     std::string statusText(CKeyvane_DlgUpdate* update) const {
-        return static_cast<ColorStatic*>(update->Control(CKeyvane_DlgUpdate::kStatus))->text().toStdString();
+        return static_cast<ColorStatic*>(update->Control(update_ids::kStatus))->text().toStdString();
     }
     std::string englishOrPolish(UpdateMessage m) const { return UpdateMessageText(m, CurrentLanguageIndex()); }
 
@@ -88,17 +88,17 @@ TEST_F(UpdateDialogTest, UpdateSendsTheKeyboardToBootModeStartsTheUpdaterAndClos
     EXPECT_TRUE(update->isModal());
     EXPECT_EQ(update->templateId(), 149);
     EXPECT_EQ(update->size(), update->backgroundPicture().size()) << "drawn from its skin";
-    EXPECT_FALSE(update->Control(CKeyvane_DlgUpdate::kCombo)->isVisible());
+    EXPECT_FALSE(update->Control(update_ids::kCombo)->isVisible());
     EXPECT_EQ(update->windowTitle().toStdString(), LangText("UPDATE_CAPTION", CurrentLanguageIndex()));
 
     chosen = QString::fromStdString(updaterScript().string());
-    clickIn(update, CKeyvane_DlgUpdate::kOpen);
+    clickIn(update, update_ids::kOpen);
     ASSERT_EQ(chooserFolders.size(), 1u);
     EXPECT_EQ(fs::path(chooserFolders[0]), UserPackageFolder()) << "starts in the user's own Package folder";
     EXPECT_EQ(statusText(update), chosen.toStdString());
 
     keyboard.clearReceived();
-    clickIn(update, CKeyvane_DlgUpdate::kUpdate);
+    clickIn(update, update_ids::kUpdate);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(keyboard.receivedCount(), 1u) << "one boot-mode command";
     EXPECT_FALSE(keyboard.plugged()) << "the keyboard went to its boot loader";
@@ -111,7 +111,7 @@ TEST_F(UpdateDialogTest, UpdateSendsTheKeyboardToBootModeStartsTheUpdaterAndClos
 
     // Opened again, the dialog is the same one, and Update without a new choice is refused.
     ASSERT_EQ(openDialog(), update);
-    clickIn(update, CKeyvane_DlgUpdate::kUpdate);
+    clickIn(update, update_ids::kUpdate);
     EXPECT_EQ(boxes, std::vector<std::string>{englishOrPolish(UpdateMessage::ChooseUpdater)});
 }
 
@@ -133,10 +133,10 @@ TEST_F(UpdateDialogTest, AnythingButAProgramIsRefusedWithoutTouchingTheKeyboard)
     for (const auto& c : cases) {
         boxes.clear();
         chosen = QString::fromStdString(c.path.string());
-        clickIn(update, CKeyvane_DlgUpdate::kOpen);
+        clickIn(update, update_ids::kOpen);
         EXPECT_EQ(statusText(update), c.path.string()) << c.what;
         keyboard.clearReceived();
-        clickIn(update, CKeyvane_DlgUpdate::kUpdate);
+        clickIn(update, update_ids::kUpdate);
         EXPECT_EQ(boxes, std::vector<std::string>{englishOrPolish(UpdateMessage::ChooseUpdater)}) << c.what;
         EXPECT_EQ(keyboard.receivedCount(), 0u) << c.what;
         EXPECT_TRUE(keyboard.plugged()) << c.what;
@@ -147,10 +147,10 @@ TEST_F(UpdateDialogTest, AnythingButAProgramIsRefusedWithoutTouchingTheKeyboard)
 TEST_F(UpdateDialogTest, KeyboardGoneBeforeUpdateStartsNothing) {
     CKeyvane_DlgUpdate* update = openDialog();
     chosen = QString::fromStdString(updaterScript().string());
-    clickIn(update, CKeyvane_DlgUpdate::kOpen);
+    clickIn(update, update_ids::kOpen);
     keyboard.unplug();
     QApplication::processEvents();
-    clickIn(update, CKeyvane_DlgUpdate::kUpdate);
+    clickIn(update, update_ids::kUpdate);
     EXPECT_EQ(boxes, std::vector<std::string>{englishOrPolish(UpdateMessage::NoBootMode)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(mark)) << "the updater was not started";
@@ -165,8 +165,8 @@ TEST_F(UpdateDialogTest, AProgramThatCannotBeExecutedIsReported) {
     fs::permissions(bogus, fs::perms::owner_all);
     CKeyvane_DlgUpdate* update = openDialog();
     chosen = QString::fromStdString(bogus.string());
-    clickIn(update, CKeyvane_DlgUpdate::kOpen);
-    clickIn(update, CKeyvane_DlgUpdate::kUpdate);
+    clickIn(update, update_ids::kOpen);
+    clickIn(update, update_ids::kUpdate);
     EXPECT_EQ(boxes, std::vector<std::string>{englishOrPolish(UpdateMessage::CannotStart)});
     EXPECT_TRUE(update->isVisible());
     EXPECT_TRUE(UpdaterPath().empty());
@@ -175,8 +175,8 @@ TEST_F(UpdateDialogTest, AProgramThatCannotBeExecutedIsReported) {
 TEST_F(UpdateDialogTest, CancelUpdateForgetsTheUpdaterAndCloses) {
     CKeyvane_DlgUpdate* update = openDialog();
     chosen = QString::fromStdString(updaterScript().string());
-    clickIn(update, CKeyvane_DlgUpdate::kOpen);
-    clickIn(update, CKeyvane_DlgUpdate::kCancelUpdate);
+    clickIn(update, update_ids::kOpen);
+    clickIn(update, update_ids::kCancelUpdate);
     EXPECT_FALSE(update->isVisible());
     EXPECT_TRUE(UpdaterPath().empty());
     EXPECT_TRUE(keyboard.plugged());
@@ -195,7 +195,7 @@ TEST_F(UpdateDialogTest, BackupWritesTheMainWindowsBackupAndSaysHowItWent) {
         EXPECT_EQ(kind, BackupDialog::Save);
         return QString::fromStdString(good.string());
     });
-    clickIn(update, CKeyvane_DlgUpdate::kBackup);
+    clickIn(update, update_ids::kBackup);
     EXPECT_EQ(boxes, std::vector<std::string>{englishOrPolish(UpdateMessage::BackupDone)});
     EXPECT_EQ(ReadFileBytes(good), ReadFileBytes(mainBackup)) << "the same file as the main window's Backup";
 
@@ -204,7 +204,7 @@ TEST_F(UpdateDialogTest, BackupWritesTheMainWindowsBackupAndSaysHowItWent) {
     const fs::path blocked = home / "blocked";
     std::ofstream(blocked) << "a file where a folder should be";
     SetBackupFileChooser([&](BackupDialog) { return QString::fromStdString((blocked / "x.fwc").string()); });
-    clickIn(update, CKeyvane_DlgUpdate::kBackup);
+    clickIn(update, update_ids::kBackup);
     EXPECT_EQ(boxes, std::vector<std::string>{englishOrPolish(UpdateMessage::BackupFailed)});
     EXPECT_TRUE(update->isVisible());
     size_t files = 0;
@@ -214,19 +214,19 @@ TEST_F(UpdateDialogTest, BackupWritesTheMainWindowsBackupAndSaysHowItWent) {
     // Cancelled: no message.
     boxes.clear();
     SetBackupFileChooser([](BackupDialog) { return QString(); });
-    clickIn(update, CKeyvane_DlgUpdate::kBackup);
+    clickIn(update, update_ids::kBackup);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(UpdateDialogTest, TextsFollowTheLanguageInForce) {
     StoreLanguageId(1045);
     CKeyvane_DlgUpdate* update = openDialog();
-    const std::pair<int, const char*> captions[] = {{CKeyvane_DlgUpdate::kOpen, "UPDATE_OPEN"},
-                                                    {CKeyvane_DlgUpdate::kBackup, "UPDATE_BACKUP"},
-                                                    {CKeyvane_DlgUpdate::kUpdate, "UPDATE_START"},
-                                                    {CKeyvane_DlgUpdate::kCancelUpdate, "UPDATE_CANCEL"}};
+    const std::pair<int, const char*> captions[] = {{update_ids::kOpen, "UPDATE_OPEN"},
+                                                    {update_ids::kBackup, "UPDATE_BACKUP"},
+                                                    {update_ids::kUpdate, "UPDATE_START"},
+                                                    {update_ids::kCancelUpdate, "UPDATE_CANCEL"}};
     for (const auto& [id, key] : captions) EXPECT_EQ(update->button(id)->text().toStdString(), LangText(key, 1)) << key;
-    clickIn(update, CKeyvane_DlgUpdate::kUpdate);
+    clickIn(update, update_ids::kUpdate);
     EXPECT_EQ(boxes, std::vector<std::string>{LangText("UPDATE_MSG_CHOOSE_UPDATER", 1)});
     dlg->handleMessage(MSG_LANGUAGE, CODE_LANGUAGE, 0);
     for (const auto& [id, key] : captions) EXPECT_EQ(update->button(id)->text().toStdString(), LangText(key, 0)) << key;

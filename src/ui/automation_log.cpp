@@ -1,4 +1,4 @@
-#include "app/automation_log.h"
+#include "ui/automation_log.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,14 @@
+#pragma once
+// The screens' message boxes. They go where the core's go (the application's bridge), so that
+// one place shows them, answers them in scripted runs and lets tests answer them.
+#include <string>
+
+#include "platform/ui_bridge.h"
+
+namespace keyvane {
+
+// Shows text (under caption, when one is given) and returns IDOK, IDYES, IDNO or (YesNoCancel
+// boxes) IDCANCEL.
+int ShowMessageBox(const std::string& text, MessageBoxStyle style = {}, const std::string& caption = {});
+
+}  // namespace keyvane
