@@ -1,12 +1,15 @@
 #include "ui/composite_key_page.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstdio>
 
+#include "app/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/desktop_keyboard_grab.h"
 #include "controls/qt_key_event.h"
@@ -15,13 +18,11 @@
 #include "model/key_names.h"
 #include "model/lang_text.h"
 #include "model/media_keys.h"
+#include "platform/desktop_shortcuts.h"
 
 namespace keyvane {
 namespace {
 
-// The keys the desktop keeps for itself unless the keyboard is grabbed; taken on their press and
-// their release, in either mode.
-constexpr bool IsWindowsKey(KeyCode code) { return code == 0x15B || code == 0x15C || code == 0x15D; }
 // Print Screen reports only its release.
 constexpr KeyCode kPrintScreen = 0x137;
 
@@ -37,6 +38,8 @@ CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
       mouLabel_(new QLabel(dlg)),
       hint_(new QLabel(dlg)),
       mouse_(new QComboBox(dlg)),
+      keptKeys_(new QComboBox(dlg)),
+      desktopNote_(new QLabel(dlg)),
       grab_(new DesktopKeyboardGrab(dlg)) {
     edit_->setReadOnly(true);
     dlg->RegisterControl(1127, edit_);
@@ -46,8 +49,26 @@ CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
     dlg->RegisterControl(1135, mouLabel_);
     dlg->RegisterControl(1201, hint_);
     dlg->RegisterControl(1187, mouse_);
+    dlg->RegisterControl(kKeptKeysId, keptKeys_);
+    dlg->RegisterControl(kDesktopNoteId, desktopNote_);
     for (QLabel* label : {kbLabel_, mouLabel_, hint_}) label->setStyleSheet(QStringLiteral("color:#E4E4E4;background:transparent"));
+    desktopNote_->setWordWrap(true);
+    desktopNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    desktopNote_->setStyleSheet(QStringLiteral("color:#FFB84D;background:transparent"));
     for (int i = 0; i < MouseFunctionCount; ++i) mouse_->addItem(QString());
+    for (int i = 0; i < DesktopKeptKeyCount; ++i) keptKeys_->addItem(QString());
+    keptKeys_->setCurrentIndex(-1);
+    // A key chosen here is taken as if it had been pressed; the list then shows its prompt again,
+    // the key's name being in the edit.
+    connect(keptKeys_, &QComboBox::activated, this, [this](int item) {
+        if (item < 0 || item >= DesktopKeptKeyCount) return;
+        keptKeys_->setCurrentIndex(-1);
+        take(DesktopKeptKeyCodes[item]);
+    });
+    connect(grab_, &DesktopKeyboardGrab::shortcutsInhibitChanged, this, [this] {
+        AutomationLog(std::string("keyeditor shortcuts ") + ShortcutsInhibitName(grab_->shortcutsInhibit()));
+        updateDesktopNote();
+    });
     connect(kb_, &QCheckBox::clicked, this, [this] {
         setMouseMode(false);
         if (onModeChosen) onModeChosen();
@@ -68,6 +89,8 @@ void CompositeKeyPage::place(const CIniFile& layout) {
     PlaceControl(mouLabel_, layout, "BUTTONINFO", "FUNC_KEY_RADIO_MOU_STATIC");
     PlaceControl(mouse_, layout, "BUTTONINFO", "FUNC_KEY_COMBO_MOU");
     PlaceControl(hint_, layout, "BUTTONINFO", "TISHI_SINGLE_STATIC");
+    PlaceControl(keptKeys_, layout, "BUTTONINFO", "FUNC_KEY_COMBO_WIN");
+    PlaceControl(desktopNote_, layout, "BUTTONINFO", "FUNC_KEY_DESKTOP_NOTE");
 }
 
 void CompositeKeyPage::applyLanguage(int lang) {
@@ -76,12 +99,32 @@ void CompositeKeyPage::applyLanguage(int lang) {
     mouLabel_->setText(text("IDS_MACRO_MOU_KEY"));
     hint_->setText(text("SINGLE_STATIC"));
     for (int i = 0; i < MouseFunctionCount; ++i) mouse_->setItemText(i, text(MouseFunctionTextKeys[i]));
+    const LangTexts texts(lang);
+    for (int i = 0; i < DesktopKeptKeyCount; ++i)
+        keptKeys_->setItemText(i, QString::fromStdString(KeyName(DesktopKeptKeyCodes[i], texts)));
+    keptKeys_->setPlaceholderText(text("COMPOSITE_PICK_KEY"));
+    desktopNote_->setText(text("COMPOSITE_DESKTOP_KEYS"));
     if (captured_ != 0 && !mouseMode()) edit_->setText(QString::fromStdString(KeyName(captured_)));
 }
 
 void CompositeKeyPage::setVisible(bool visible) {
-    for (QWidget* w : std::initializer_list<QWidget*>{edit_, kb_, mou_, kbLabel_, mouLabel_, mouse_}) w->setVisible(visible);
+    for (QWidget* w : std::initializer_list<QWidget*>{edit_, kb_, mou_, kbLabel_, mouLabel_, mouse_, keptKeys_})
+        w->setVisible(visible);
     hint_->setVisible(visible && !hintHidden_);
+    visible_ = visible;
+    updateDesktopNote();
+}
+
+bool CompositeKeyPage::desktopMayTakeWindowsKeys() const {
+    return DesktopMayTakeWindowsKeys(QGuiApplication::platformName().toStdString(), CurrentDisplaySession(),
+                                     grab_->shortcutsInhibit());
+}
+
+void CompositeKeyPage::updateDesktopNote() {
+    const bool shown = visible_ && capturing_ && desktopMayTakeWindowsKeys();
+    if (shown == desktopNote_->isVisibleTo(dlg_)) return;
+    desktopNote_->setVisible(shown);
+    AutomationLog(shown ? "keyeditor desktop note shown" : "keyeditor desktop note hidden");
 }
 
 void CompositeKeyPage::show(KeyCode code) {
@@ -99,6 +142,7 @@ void CompositeKeyPage::show(KeyCode code) {
 
 void CompositeKeyPage::setMouseMode(bool mouse) {
     edit_->setEnabled(!mouse);
+    keptKeys_->setEnabled(!mouse);
     mouse_->setEnabled(mouse);
     kb_->setChecked(!mouse);
     mou_->setChecked(mouse);
@@ -123,6 +167,7 @@ void CompositeKeyPage::startCapture() {
     // The page opens before its dialog is shown: the grab keeps trying until the window is on
     // the screen, or the Windows keys would go to the desktop's shell.
     grab_->take();
+    updateDesktopNote();
 }
 
 void CompositeKeyPage::stopCapture() {
@@ -131,6 +176,7 @@ void CompositeKeyPage::stopCapture() {
     if (qApp) qApp->removeEventFilter(this);
     grab_->release();
     SetDetectableAutoRepeat(false);
+    updateDesktopNote();
 }
 
 bool CompositeKeyPage::eventFilter(QObject* watched, QEvent* event) {
@@ -153,7 +199,9 @@ bool CompositeKeyPage::handleKey(QKeyEvent* event) {
     if (IsMediaKey(plain.code)) return grab_->handOn(*event);
     if (plain.code == 0) return false;
     const KeyMessage msg = tracker_.Translate(NativeKeyEventFromQt(*event));
-    if (IsWindowsKey(msg.code)) {
+    // The keys the desktop keeps for itself unless the keyboard is grabbed: taken on their press
+    // and their release, in either mode.
+    if (IsDesktopKeptKey(msg.code)) {
         take(msg.code);
     } else if (!mouseMode()) {
         const bool firstPress = msg.reported && !msg.release && !msg.autoRepeat;
@@ -164,6 +212,9 @@ bool CompositeKeyPage::handleKey(QKeyEvent* event) {
 }
 
 void CompositeKeyPage::take(KeyCode code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(code));
+    AutomationLog(std::string("keyeditor captured ") + hex);
     captured_ = code;
     edit_->setText(QString::fromStdString(KeyName(code)));
     if (onCaptured) onCaptured(code);
