@@ -1,11 +1,14 @@
 #include "controls/desktop_keyboard_grab.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+
+#include "controls/wayland_shortcuts_inhibitor.h"
 
 namespace keyvane {
 
@@ -16,7 +19,10 @@ constexpr int kGrabRetryMs = 50;
 constexpr size_t kReplaysKept = 8;
 }  // namespace
 
-DesktopKeyboardGrab::DesktopKeyboardGrab(QWidget* window) : QObject(window), window_(window) {}
+DesktopKeyboardGrab::DesktopKeyboardGrab(QWidget* window)
+    : QObject(window), window_(window), inhibitor_(new WaylandShortcutsInhibitor(window, this)) {
+    connect(inhibitor_, &WaylandShortcutsInhibitor::stateChanged, this, &DesktopKeyboardGrab::shortcutsInhibitChanged);
+}
 
 DesktopKeyboardGrab::~DesktopKeyboardGrab() { release(); }
 
@@ -34,15 +40,23 @@ void DesktopKeyboardGrab::release() {
     if (!held_) return;
     held_ = false;
     window_->releaseKeyboard();
+    inhibitor_->release();
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     replays_.clear();
     handedKeycode_ = 0;
 }
 
+ShortcutsInhibit DesktopKeyboardGrab::shortcutsInhibit() const { return inhibitor_->state(); }
+
 void DesktopKeyboardGrab::tryGrab(int triesLeft) {
     if (!held_ || triesLeft <= 0) return;
     QWindow* handle = window_->windowHandle();
-    if (handle && handle->isExposed() && handle->setKeyboardGrabEnabled(true)) return;
+    const bool exposed = handle && handle->isExposed();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (exposed && inhibitor_->request()) return;
+    } else if (exposed && handle->setKeyboardGrabEnabled(true)) {
+        return;
+    }
     QTimer::singleShot(kGrabRetryMs, this, [this, triesLeft] { tryGrab(triesLeft - 1); });
 }
 

@@ -2,18 +2,23 @@
 // The keyboard grab of a key capture (the composite key dialog's single-key page, the macro
 // recorder): every key comes to the window, also those the desktop keeps for itself (the
 // Windows and Menu keys), except the media keys, which are handed on to the desktop so that
-// volume and playback keys keep working while the window listens.
+// volume and playback keys keep working while the window listens. On native Wayland no client
+// grabs the keyboard: the compositor is asked to keep its shortcuts from the window instead,
+// where it offers that.
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <cstdint>
 #include <deque>
 
 #include "controls/qt_key_event.h"
+#include "platform/desktop_shortcuts.h"
 
 class QKeyEvent;
 class QWidget;
 
 namespace keyvane {
+
+class WaylandShortcutsInhibitor;
 
 class DesktopKeyboardGrab : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
@@ -26,6 +31,8 @@ class DesktopKeyboardGrab : public QObject, private QAbstractNativeEventFilter {
     void take();
     void release();
     bool held() const { return held_; }
+    // Whether the compositor keeps its shortcuts from the window (native Wayland only).
+    ShortcutsInhibit shortcutsInhibit() const;
 
     // For a media key event that came through the grab: hands its press on to the desktop and
     // takes the grab back. True when the event was handed on (the caller drops it); false for
@@ -33,11 +40,15 @@ class DesktopKeyboardGrab : public QObject, private QAbstractNativeEventFilter {
     // nothing else wanted it, and where keys cannot be handed on.
     bool handOn(const QKeyEvent& event);
 
+  Q_SIGNALS:
+    void shortcutsInhibitChanged();
+
   private:
     void tryGrab(int triesLeft);
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     QWidget* window_;
+    WaylandShortcutsInhibitor* inhibitor_;
     bool held_ = false;
     // The last key handed on and the requests that replayed it.
     unsigned handedKeycode_ = 0;

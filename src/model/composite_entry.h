@@ -17,6 +17,16 @@ inline constexpr std::array<KeyCode, MouseFunctionCount> MouseFunctionCodes = {0
 inline constexpr std::array<std::string_view, MouseFunctionCount> MouseFunctionTextKeys = {
     "IDS_KEYBOARD_MOU_LEFT", "IDS_KEYBOARD_MOU_RIGHT", "IDS_KEYBOARD_MOU_MIDDLE", "IDS_KEYBOARD_ROLL_UP",
     "IDS_KEYBOARD_ROLL_DOWN"};
+// The keys the desktop may keep for itself (Left Win, Right Win, Menu), in list order: the
+// single-key page lists them so that they can be chosen without being pressed, each standing for
+// the code its capture takes.
+inline constexpr int DesktopKeptKeyCount = 3;
+inline constexpr std::array<KeyCode, DesktopKeptKeyCount> DesktopKeptKeyCodes = {0x15B, 0x15C, 0x15D};
+constexpr bool IsDesktopKeptKey(KeyCode code) {
+    for (KeyCode kept : DesktopKeptKeyCodes)
+        if (kept == code) return true;
+    return false;
+}
 // The keyboard functions a key can be given (value 0..10), texts FUNC_KEY_DESC1..11.
 inline constexpr int KeyboardFunctionCount = 11;
 

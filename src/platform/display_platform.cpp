@@ -24,7 +24,8 @@ DisplayPlatformChoice ChooseDisplayPlatform(const DisplaySession& session) {
                 "the package qt6-wayland)"};
     return {"wayland",
             "Wayland session without XWayland: Keyvane's windows use Wayland (the package qt6-wayland); the "
-            "desktop may take Windows key combinations before the key dialog sees them"};
+            "desktop may take Windows key combinations before the key dialog sees them, unless it lets the "
+            "dialog hold its shortcuts (keyboard-shortcuts-inhibit)"};
 }
 
 DisplaySession CurrentDisplaySession() {

@@ -1,12 +1,15 @@
 #include "ui/composite_key_page.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstdio>
 
+#include "ui/automation_log.h"
 #include "controls/base_dialog.h"
 #include "controls/desktop_keyboard_grab.h"
 #include "controls/qt_key_event.h"
@@ -15,6 +18,7 @@
 #include "model/key_names.h"
 #include "model/lang_text.h"
 #include "model/media_keys.h"
+#include "platform/desktop_shortcuts.h"
 #include "ui/control_ids/composite.h"
 
 namespace keyvane {
@@ -22,9 +26,6 @@ namespace keyvane {
 using namespace composite_ids;
 namespace {
 
-// The keys the desktop keeps for itself unless the keyboard is grabbed; taken on their press and
-// their release, in either mode.
-constexpr bool IsWindowsKey(KeyCode code) { return code == 0x15B || code == 0x15C || code == 0x15D; }
 // Print Screen reports only its release.
 constexpr KeyCode kPrintScreen = 0x137;
 
@@ -40,6 +41,8 @@ CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
       mouLabel_(new QLabel(dlg)),
       hint_(new QLabel(dlg)),
       mouse_(new QComboBox(dlg)),
+      keptKeys_(new QComboBox(dlg)),
+      desktopNote_(new QLabel(dlg)),
       grab_(new DesktopKeyboardGrab(dlg)) {
     edit_->setReadOnly(true);
     dlg->RegisterControl(kKeyEdit, edit_);
@@ -49,8 +52,26 @@ CompositeKeyPage::CompositeKeyPage(CBaseDialog* dlg)
     dlg->RegisterControl(kMouseLabel, mouLabel_);
     dlg->RegisterControl(kKeyHint, hint_);
     dlg->RegisterControl(kMouseList, mouse_);
+    dlg->RegisterControl(kKeptKeysList, keptKeys_);
+    dlg->RegisterControl(kDesktopNote, desktopNote_);
     for (QLabel* label : {kbLabel_, mouLabel_, hint_}) label->setStyleSheet(QStringLiteral("color:#E4E4E4;background:transparent"));
+    desktopNote_->setWordWrap(true);
+    desktopNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    desktopNote_->setStyleSheet(QStringLiteral("color:#FFB84D;background:transparent"));
     for (int i = 0; i < MouseFunctionCount; ++i) mouse_->addItem(QString());
+    for (int i = 0; i < DesktopKeptKeyCount; ++i) keptKeys_->addItem(QString());
+    keptKeys_->setCurrentIndex(-1);
+    // A key chosen here is taken as if it had been pressed; the list then shows its prompt again,
+    // the key's name being in the edit.
+    connect(keptKeys_, &QComboBox::activated, this, [this](int item) {
+        if (item < 0 || item >= DesktopKeptKeyCount) return;
+        keptKeys_->setCurrentIndex(-1);
+        take(DesktopKeptKeyCodes[item]);
+    });
+    connect(grab_, &DesktopKeyboardGrab::shortcutsInhibitChanged, this, [this] {
+        AutomationLog(std::string("keyeditor shortcuts ") + ShortcutsInhibitName(grab_->shortcutsInhibit()));
+        updateDesktopNote();
+    });
     connect(kb_, &QCheckBox::clicked, this, [this] {
         setMouseMode(false);
         if (onModeChosen) onModeChosen();
@@ -71,6 +92,8 @@ void CompositeKeyPage::place(const CIniFile& layout) {
     PlaceControl(mouLabel_, layout, "BUTTONINFO", "FUNC_KEY_RADIO_MOU_STATIC");
     PlaceControl(mouse_, layout, "BUTTONINFO", "FUNC_KEY_COMBO_MOU");
     PlaceControl(hint_, layout, "BUTTONINFO", "TISHI_SINGLE_STATIC");
+    PlaceControl(keptKeys_, layout, "BUTTONINFO", "FUNC_KEY_COMBO_WIN");
+    PlaceControl(desktopNote_, layout, "BUTTONINFO", "FUNC_KEY_DESKTOP_NOTE");
 }
 
 void CompositeKeyPage::applyLanguage(int lang) {
@@ -79,12 +102,32 @@ void CompositeKeyPage::applyLanguage(int lang) {
     mouLabel_->setText(text("IDS_MACRO_MOU_KEY"));
     hint_->setText(text("SINGLE_STATIC"));
     for (int i = 0; i < MouseFunctionCount; ++i) mouse_->setItemText(i, text(MouseFunctionTextKeys[i]));
+    const LangTexts texts(lang);
+    for (int i = 0; i < DesktopKeptKeyCount; ++i)
+        keptKeys_->setItemText(i, QString::fromStdString(KeyName(DesktopKeptKeyCodes[i], texts)));
+    keptKeys_->setPlaceholderText(text("COMPOSITE_PICK_KEY"));
+    desktopNote_->setText(text("COMPOSITE_DESKTOP_KEYS"));
     if (captured_ != 0 && !mouseMode()) edit_->setText(QString::fromStdString(KeyName(captured_)));
 }
 
 void CompositeKeyPage::setVisible(bool visible) {
-    for (QWidget* w : std::initializer_list<QWidget*>{edit_, kb_, mou_, kbLabel_, mouLabel_, mouse_}) w->setVisible(visible);
+    for (QWidget* w : std::initializer_list<QWidget*>{edit_, kb_, mou_, kbLabel_, mouLabel_, mouse_, keptKeys_})
+        w->setVisible(visible);
     hint_->setVisible(visible && !hintHidden_);
+    visible_ = visible;
+    updateDesktopNote();
+}
+
+bool CompositeKeyPage::desktopMayTakeWindowsKeys() const {
+    return DesktopMayTakeWindowsKeys(QGuiApplication::platformName().toStdString(), CurrentDisplaySession(),
+                                     grab_->shortcutsInhibit());
+}
+
+void CompositeKeyPage::updateDesktopNote() {
+    const bool shown = visible_ && capturing_ && desktopMayTakeWindowsKeys();
+    if (shown == desktopNote_->isVisibleTo(dlg_)) return;
+    desktopNote_->setVisible(shown);
+    AutomationLog(shown ? "keyeditor desktop note shown" : "keyeditor desktop note hidden");
 }
 
 void CompositeKeyPage::show(KeyCode code) {
@@ -102,6 +145,7 @@ void CompositeKeyPage::show(KeyCode code) {
 
 void CompositeKeyPage::setMouseMode(bool mouse) {
     edit_->setEnabled(!mouse);
+    keptKeys_->setEnabled(!mouse);
     mouse_->setEnabled(mouse);
     kb_->setChecked(!mouse);
     mou_->setChecked(mouse);
@@ -126,6 +170,7 @@ void CompositeKeyPage::startCapture() {
     // The page opens before its dialog is shown: the grab keeps trying until the window is on
     // the screen, or the Windows keys would go to the desktop's shell.
     grab_->take();
+    updateDesktopNote();
 }
 
 void CompositeKeyPage::stopCapture() {
@@ -134,6 +179,7 @@ void CompositeKeyPage::stopCapture() {
     if (qApp) qApp->removeEventFilter(this);
     grab_->release();
     SetDetectableAutoRepeat(false);
+    updateDesktopNote();
 }
 
 bool CompositeKeyPage::eventFilter(QObject* watched, QEvent* event) {
@@ -156,7 +202,9 @@ bool CompositeKeyPage::handleKey(QKeyEvent* event) {
     if (IsMediaKey(plain.code)) return grab_->handOn(*event);
     if (plain.code == 0) return false;
     const KeyMessage msg = tracker_.Translate(NativeKeyEventFromQt(*event));
-    if (IsWindowsKey(msg.code)) {
+    // The keys the desktop keeps for itself unless the keyboard is grabbed: taken on their press
+    // and their release, in either mode.
+    if (IsDesktopKeptKey(msg.code)) {
         take(msg.code);
     } else if (!mouseMode()) {
         const bool firstPress = msg.reported && !msg.release && !msg.autoRepeat;
@@ -167,6 +215,9 @@ bool CompositeKeyPage::handleKey(QKeyEvent* event) {
 }
 
 void CompositeKeyPage::take(KeyCode code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(code));
+    AutomationLog(std::string("keyeditor captured ") + hex);
     captured_ = code;
     edit_->setText(QString::fromStdString(KeyName(code)));
     if (onCaptured) onCaptured(code);

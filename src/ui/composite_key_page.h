@@ -2,7 +2,10 @@
 // The single-key page of the composite key dialog: a key taken from the keyboard (KB) or a
 // mouse function (MOU). While the page is set up it captures keys: the first press of a key is
 // taken, its repeats and release swallowed, media keys handed on to the desktop; a keyboard grab brings it the
-// keys the desktop would otherwise keep (the Windows and Menu keys).
+// keys the desktop would otherwise keep (the Windows and Menu keys). Those keys can also be chosen
+// from a list beside the key's edit; where the desktop may take Windows key combinations before
+// the page sees them (Wayland, unless the compositor keeps its shortcuts from the dialog), a note
+// under the page says so.
 #include <QObject>
 #include <functional>
 
@@ -49,6 +52,8 @@ class CompositeKeyPage : public QObject {
     void startCapture();
     void stopCapture();
     bool capturing() const { return capturing_; }
+    // Whether the page's note says that the desktop may take Windows key combinations.
+    bool desktopMayTakeWindowsKeys() const;
 
     // A key was captured.
     std::function<void(KeyCode)> onCaptured;
@@ -61,6 +66,7 @@ class CompositeKeyPage : public QObject {
   private:
     bool handleKey(QKeyEvent* event);
     void take(KeyCode code);
+    void updateDesktopNote();
 
     CBaseDialog* dlg_;
     QLineEdit* edit_;
@@ -70,7 +76,10 @@ class CompositeKeyPage : public QObject {
     QLabel* mouLabel_;
     QLabel* hint_;
     QComboBox* mouse_;
+    QComboBox* keptKeys_;
+    QLabel* desktopNote_;
     bool hintHidden_ = false;
+    bool visible_ = false;
     KeyEventTracker tracker_;
     KeyCode captured_ = 0;
     bool capturing_ = false;

@@ -37,26 +37,6 @@ std::optional<Rect> WindowRect(const nlohmann::json& node, const std::string& ti
     return std::nullopt;
 }
 
-// A screenshot as grim writes it in PPM (P6, 8 bits): the colour of a pixel as 0xRRGGBB.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::string pixels;
-    explicit Screenshot(const std::string& ppm) {
-        std::istringstream in(ppm);
-        std::string magic;
-        int depth = 0;
-        in >> magic >> width >> height >> depth;
-        in.get();
-        if (magic == "P6" && depth == 255) pixels = ppm.substr(static_cast<size_t>(in.tellg()));
-    }
-    long at(int x, int y) const {
-        const size_t o = (static_cast<size_t>(y) * width + x) * 3;
-        if (x < 0 || y < 0 || x >= width || o + 3 > pixels.size()) return -1;
-        auto byte = [&](size_t i) { return static_cast<long>(static_cast<unsigned char>(pixels[o + i])); };
-        return byte(0) << 16 | byte(1) << 8 | byte(2);
-    }
-};
-
 using WaylandFlows = WaylandSession;
 
 TEST_F(WaylandFlows, TheWindowShowsOnNativeWaylandWithItsCornersCutAndLeavesNoPlaceItCouldNotSet) {
@@ -72,11 +52,7 @@ TEST_F(WaylandFlows, TheWindowShowsOnNativeWaylandWithItsCornersCutAndLeavesNoPl
     const auto rect = WindowRect(nlohmann::json::parse(tree(), nullptr, false), caption);
     ASSERT_TRUE(rect) << tree();
     // Screenshots until the window's first picture has reached the screen.
-    auto screenshot = [&] {
-        start({"/usr/bin/grim", "-t", "ppm", (home() / "shot.ppm").string()})->wait();
-        return Screenshot(ReadFile(home() / "shot.ppm"));
-    };
-    Screenshot shot = screenshot();
+    wayland::Screenshot shot = screenshot();
     const long desktop = shot.at(rect->x - 2, rect->y - 2);
     ASSERT_NE(desktop, -1) << "no screenshot, or the window touches the screen's corner";
     EXPECT_TRUE(WaitUntil([&] {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -28,6 +29,25 @@ inline std::string ReadFile(const fs::path& file) {
     s << in.rdbuf();
     return s.str();
 }
+// A screenshot as grim writes it in PPM (P6, 8 bits): the colour of a pixel as 0xRRGGBB.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::string pixels;
+    explicit Screenshot(const std::string& ppm) {
+        std::istringstream in(ppm);
+        std::string magic;
+        int depth = 0;
+        in >> magic >> width >> height >> depth;
+        in.get();
+        if (magic == "P6" && depth == 255) pixels = ppm.substr(static_cast<size_t>(in.tellg()));
+    }
+    long at(int x, int y) const {
+        const size_t o = (static_cast<size_t>(y) * width + x) * 3;
+        if (x < 0 || y < 0 || x >= width || o + 3 > pixels.size()) return -1;
+        auto byte = [&](size_t i) { return static_cast<long>(static_cast<unsigned char>(pixels[o + i])); };
+        return byte(0) << 16 | byte(1) << 8 | byte(2);
+    }
+};
 }  // namespace wayland
 
 class WaylandSession : public ::testing::Test {
@@ -54,7 +74,10 @@ protected:
                 ASSERT_EQ(::chown(p.c_str(), *uid_, *gid_), 0);
             }
         }
-        std::ofstream(home() / "sway.config") << "output HEADLESS-1 resolution 1600x1000\n";
+        // The session's X display (XWayland) is written where the tests find it.
+        std::ofstream(home() / "sway.config") << "output HEADLESS-1 resolution 1600x1000\n"
+                                              << "exec sh -c 'echo \"$DISPLAY\" > " << (home() / "x-display").string() << "'\n"
+                                              << swayConfig;
         sway_ = start({"/usr/bin/sway", "-c", (home() / "sway.config").string()});
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home() / "run" / "wayland-1"); }))
             << "sway did not start:\n" << wayland::ReadFile(home() / "sway.log");
@@ -79,11 +102,11 @@ protected:
                 "XDG_DATA_HOME=" + (home() / "data").string(),
                 "HOME=" + home().string(),
                 "WAYLAND_DISPLAY=wayland-1",
-                "DISPLAY=",
+                "DISPLAY=" + xDisplay,
                 "WLR_BACKENDS=headless",
                 "WLR_LIBINPUT_NO_DEVICES=1",
                 "WLR_RENDERER=pixman",
-                "QT_QPA_PLATFORM=wayland",
+                "QT_QPA_PLATFORM=" + qtPlatform,
                 "QT_QPA_PLATFORMTHEME=",
                 "XDG_CURRENT_DESKTOP=",
                 "DBUS_SESSION_BUS_ADDRESS=" + (busAddress.empty() ? "unix:path=" + (home() / "no-bus").string() : busAddress),
@@ -115,6 +138,11 @@ protected:
     bool waitForLog(const std::string& line) const {
         return WaitUntil([&] { return ("\n" + log()).find("\n" + line + "\n") != std::string::npos; });
     }
+    // What the screen shows now.
+    wayland::Screenshot screenshot() {
+        start({"/usr/bin/grim", "-t", "ppm", (home() / "shot.ppm").string()})->wait();
+        return wayland::Screenshot(wayland::ReadFile(home() / "shot.ppm"));
+    }
     // sway's window tree as JSON.
     std::string tree() {
         std::string socket;
@@ -124,6 +152,22 @@ protected:
         return wayland::ReadFile(root / "tree.json");
     }
 
+    // sway's X display, once XWayland listens there (sway sets it up at its start).
+    std::string waitForXDisplay() const {
+        std::string display;
+        WaitUntil([&] {
+            display = wayland::ReadFile(home() / "x-display");
+            if (!display.empty() && display.back() == '\n') display.pop_back();
+            return !display.empty();
+        });
+        return display;
+    }
+
+    // More of sway's configuration (bindings), set before SetUp.
+    std::string swayConfig;
+    // The window system keyvane runs on: "wayland", or "xcb" with xDisplay (XWayland).
+    std::string qtPlatform = "wayland";
+    std::string xDisplay;
     // The session bus the programs use; none when empty.
     std::string busAddress;
     TempFolder root;

@@ -104,10 +104,13 @@ std::vector<std::string> CutTexts(QWidget* window) {
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         const QFontMetrics metrics(combo->font());
-        for (int i = 0; i < combo->count(); ++i) {
-            const int width = metrics.horizontalAdvance(combo->itemText(i));
+        // Its prompt as well, shown while nothing is chosen.
+        QStringList shown{combo->placeholderText()};
+        for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+        for (const QString& item : shown) {
+            const int width = metrics.horizontalAdvance(item);
             if (width > field.width()) {
-                cut.push_back("QComboBox item \"" + combo->itemText(i).toStdString() + "\" needs " +
+                cut.push_back("QComboBox item \"" + item.toStdString() + "\" needs " +
                               std::to_string(width) + ", has " + std::to_string(field.width()));
             }
         }

@@ -3,6 +3,7 @@
 // the working configuration.
 #include <linux/input-event-codes.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/key_button_map.h"
+#include "model/key_names.h"
 #include "model/lang_text.h"
 #include "model/macro_records.h"
 #include "model/working_config.h"
@@ -127,6 +129,51 @@ TEST_F(CompositeDialogTest, MediaKeysPassAndMouseModeTakesOnlyTheWindowsKeys) {
     std::lock_guard lock(workingLock);
     EXPECT_EQ(entry(slot).kind, KindKey);
     EXPECT_EQ(entry(slot).value, 0x172u);
+}
+
+// The keys the desktop may keep for itself are in a list beside the key's edit: choosing one
+// gives the key the very action that pressing it gives. Offscreen no desktop takes them, and the
+// note that it may stays hidden.
+TEST_F(CompositeDialogTest, TheWindowsAndMenuKeysChosenFromTheListGiveWhatPressingThemGives) {
+    const int slot = SlotFromCode(kKeyB);
+    struct Pressed {
+        quint32 evdev, keysym;
+    } pressed[] = {{KEY_LEFTMETA, 0xFFEB}, {KEY_RIGHTMETA, 0xFFEC}, {KEY_COMPOSE, 0xFF67}};
+    ASSERT_EQ(std::size(pressed), DesktopKeptKeyCodes.size());
+    auto written = [&] {
+        clickIn(1);
+        std::lock_guard lock(workingLock);
+        return EntryAction{entry(slot).kind, entry(slot).aux, entry(slot).value};
+    };
+    for (size_t i = 0; i < std::size(pressed); ++i) {
+        open(slot, ControlOfCode(kKeyB));
+        key(QEvent::KeyPress, pressed[i].evdev, pressed[i].keysym);
+        key(QEvent::KeyRelease, pressed[i].evdev, pressed[i].keysym);
+        const EntryAction byKey = written();
+        EXPECT_EQ(byKey, (EntryAction{KindKey, 0, DesktopKeptKeyCodes[i]}));
+
+        open(slot, ControlOfCode(kKeyB));
+        composite->keyPage()->clearKey();
+        auto* list = qobject_cast<QComboBox*>(composite->Control(composite_ids::kKeptKeysList));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->itemText(static_cast<int>(i)).toStdString(), KeyName(DesktopKeptKeyCodes[i]));
+        EXPECT_EQ(list->currentIndex(), -1) << "the list shows its prompt";
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(list->model()->index(static_cast<int>(i), 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(keyEditText().toStdString(), KeyName(DesktopKeptKeyCodes[i]));
+        EXPECT_EQ(list->currentIndex(), -1) << "the list shows its prompt again";
+        EXPECT_FALSE(composite->Control(composite_ids::kDesktopNote)->isVisible());
+        EXPECT_FALSE(composite->keyPage()->desktopMayTakeWindowsKeys());
+        EXPECT_EQ(written(), byKey);
+    }
+    // A mouse function is chosen from the other list: the keys' list waits.
+    open(slot, ControlOfCode(kKeyB));
+    clickIn(1186);
+    EXPECT_FALSE(composite->Control(composite_ids::kKeptKeysList)->isEnabled());
+    composite->OnCancel();
 }
 
 TEST_F(CompositeDialogTest, MouseEntryOpensInMouseModeAndOkWritesItAgain) {

@@ -138,6 +138,7 @@ void PaintPagePanel(QPainter& p, int page) {
     switch (page) {
         case kKeyPage:
             PaintWell(p, QRect(200, 150, 260, 26));
+            PaintWell(p, QRect(468, 150, 146, 26));
             PaintWell(p, QRect(200, 198, 260, 26));
             break;
         case kMacroPage:
@@ -191,6 +192,10 @@ bool GenerateCompositeSkin(const QString& skins) {
     AddPlaced(s, QStringLiteral("FUNC_KEY_RADIO_KB_STATIC"), QRect(64, 153, 130, 20));
     AddPlaced(s, QStringLiteral("FUNC_KEY_INPUT"), QRect(200, 150, 260, 26),
               QStringLiteral("captured key (1127)"));
+    AddPlaced(s, QStringLiteral("FUNC_KEY_COMBO_WIN"), QRect(468, 150, 146, 26),
+              QStringLiteral("the Windows and Menu keys, to pick without pressing them (1206): this program's own list"));
+    AddPlaced(s, QStringLiteral("FUNC_KEY_DESKTOP_NOTE"), QRect(40, 238, 564, 40),
+              QStringLiteral("note that Windows key combinations may go to the desktop (1207): this program's own line"));
     AddPlaced(s, QStringLiteral("FUNC_KEY_RADIO_MOU"), QRect(40, 202, 18, 18),
               QStringLiteral("MOU check box (1186)"));
     AddPlaced(s, QStringLiteral("FUNC_KEY_RADIO_MOU_STATIC"), QRect(64, 201, 130, 20));

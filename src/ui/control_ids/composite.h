@@ -26,6 +26,10 @@ inline constexpr int kKeyboardLabel = 1134;
 inline constexpr int kMouseLabel = 1135;
 inline constexpr int kKeyHint = 1201;
 inline constexpr int kMouseList = 1187;
+// The Windows and Menu keys, to pick without pressing them, and the note under the page that the
+// desktop may still take Windows key combinations (controls of this program's own).
+inline constexpr int kKeptKeysList = 1206;
+inline constexpr int kDesktopNote = 1207;
 
 // The list pages: multimedia keys and keyboard functions, each a hint and a list.
 inline constexpr int kMediaHint = 1202;
