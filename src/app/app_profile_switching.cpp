@@ -69,6 +69,7 @@ void AppProfileSwitching::openWatcher() {
         switcher_.focusChanged(w);
         reschedule();
     };
+    watcher_->onStatus = [](const std::string& status) { AutomationLog("focus watcher " + status); };
     notifier_ = new QSocketNotifier(watcher_->fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         // A desktop that went away leaves the last profile in force.

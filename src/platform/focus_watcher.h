@@ -32,6 +32,8 @@ public:
     virtual bool dispatch() = 0;
 
     std::function<void(const FocusedWindow&)> onFocus;
+    // What happened to the connection, for the log ("lost ...", "back: ..."); may stay unset.
+    std::function<void(const std::string&)> onStatus;
 };
 
 }  // namespace keyvane

@@ -83,7 +83,7 @@ protected:
                 "WLR_BACKENDS=headless",
                 "WLR_LIBINPUT_NO_DEVICES=1",
                 "WLR_RENDERER=pixman",
-                "QT_QPA_PLATFORM=wayland",
+                "QT_QPA_PLATFORM=" + qtPlatform,
                 "QT_QPA_PLATFORMTHEME=",
                 "XDG_CURRENT_DESKTOP=",
                 "DBUS_SESSION_BUS_ADDRESS=" + (busAddress.empty() ? "unix:path=" + (home() / "no-bus").string() : busAddress),
@@ -117,13 +117,23 @@ protected:
     }
     // sway's window tree as JSON.
     std::string tree() {
+        RunToEnd({"/usr/bin/swaymsg", "-s", swaySocket(), "-t", "get_tree"}, root / "tree.json");
+        return wayland::ReadFile(root / "tree.json");
+    }
+    // A command to sway ("[app_id=game] focus"); whether sway took it.
+    bool swaymsg(const std::string& command) {
+        return RunToEnd({"/usr/bin/swaymsg", "-s", swaySocket(), command}, root / "swaymsg.out") == 0;
+    }
+    std::string swaySocket() const {
         std::string socket;
         for (const auto& entry : std::filesystem::directory_iterator(home() / "run"))
             if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
-        RunToEnd({"/usr/bin/swaymsg", "-s", socket, "-t", "get_tree"}, root / "tree.json");
-        return wayland::ReadFile(root / "tree.json");
+        return socket;
     }
 
+    // Qt's platform for the programs: a Qt program on Wayland ends with its compositor, so a test
+    // that restarts the compositor runs the program offscreen.
+    std::string qtPlatform = "wayland";
     // The session bus the programs use; none when empty.
     std::string busAddress;
     TempFolder root;

@@ -47,14 +47,6 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     return out;
 }
 
-// Valid UTF-8 in, valid UTF-8 out: what is not a sequence becomes U+FFFD.
-std::string CleanUtf8(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    std::string out;
-    for (size_t pos = 0; pos < bytes.size();) AppendUtf8(out, NextUtf8(bytes, pos));
-    return out;
-}
-
 class X11FocusWatcher : public FocusWatcher {
 public:
     X11FocusWatcher(xcb_connection_t* c, xcb_window_t root, std::string display)
@@ -182,6 +174,18 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::filesystem::path> X11DisplaySocket(std::string_view display) {
+    const size_t colon = display.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return std::nullopt;
+    const std::string_view rest = display.substr(colon + 1);
+    const std::string_view number = rest.substr(0, rest.find('.'));
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::filesystem::path("/tmp/.X11-unix") / ("X" + std::string(number));
+}
 
 std::unique_ptr<FocusWatcher> OpenX11FocusWatcher(const char* display, std::string* why) {
     const char* name = display ? display : std::getenv("DISPLAY");
