@@ -2,6 +2,8 @@
 // order, with profiles typed and shown 1..3; what it refuses it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,26 @@ TEST_F(AppsTest, BadRulesAndArgumentsAreRefusedAndChangeNothing) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("add [--title GLOB] APP PROFILE"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("default PROFILE|none"), std::string::npos);
+}
+
+TEST_F(AppsTest, TwoProgramsAddingRulesAtOnceLoseNone) {
+    // Two shells, each adding its rules one keyvane-ctl after another, at the same time.
+    constexpr int kEach = 25;
+    auto adder = [&](const char* prefix) {
+        return std::make_unique<test::ChildProcess>(std::vector<std::string>{
+            "/bin/sh", "-c", "i=0; while [ $i -lt $2 ]; do \"$0\" apps add \"$1$i\" 1 || exit 1; i=$((i+1)); done",
+            KEYVANE_CTL, prefix, std::to_string(kEach)});
+    };
+    auto a = adder("a"), b = adder("b");
+    EXPECT_EQ(a->wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(b->wait(std::chrono::seconds(60)), 0);
+    const std::vector<AppRule> rules = LoadAppRules().rules;
+    EXPECT_EQ(rules.size(), 2u * kEach);
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < kEach; ++i) {
+            const std::string app = prefix + std::to_string(i);
+            EXPECT_EQ(std::count_if(rules.begin(), rules.end(), [&](const AppRule& r) { return r.app == app; }), 1) << app;
+        }
 }
 
 TEST_F(AppsTest, DoctorSaysWhichFocusWatcherSwitchingUsesAndWhy) {
