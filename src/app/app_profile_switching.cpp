@@ -2,18 +2,22 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <filesystem>
 
 #include "app/automation_log.h"
+#include "app/dbus_service.h"
+#include "app/kwin_focus_script.h"
 #include "app/keyvane_dlg.h"
 #include "app/tray_icon.h"
 #include "device/device_state.h"
 #include "device/profile_select.h"
 #include "model/lang_text.h"
 #include "platform/focus/focus_watcher_choice.h"
+#include "platform/focus/reported_focus_watcher.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 
@@ -55,8 +59,16 @@ AppProfileSwitching::~AppProfileSwitching() = default;
 
 void AppProfileSwitching::openWatcher() {
     FocusWatcherChoice choice = ChooseFocusWatcher();
-    watcher_ = std::move(choice.watcher);
-    watcherDescription_ = choice.description;
+    reporterBusName_ = QString::fromStdString(choice.reporterBusName);
+    reported_ = choice.reported;
+    useWatcher(std::move(choice.watcher), choice.description);
+}
+
+void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, const std::string& description) {
+    delete notifier_;
+    notifier_ = nullptr;
+    watcher_ = std::move(watcher);
+    watcherDescription_ = description;
     AutomationLog("focus watcher " + watcherDescription_);
     if (!watcher_) return;
     watcher_->onFocus = [this](const FocusedWindow& w) {
@@ -76,6 +88,25 @@ void AppProfileSwitching::openWatcher() {
         if (!watcher_->dispatch()) notifier_->setEnabled(false);
     });
     watcher_->dispatch();
+}
+
+void AppProfileSwitching::attachBus(DBusService& service) {
+    service.windowReporter = [this] { return reporterBusName_; };
+    service.onWindowReport = [this](const QString& appId, const QString& title) { windowReported(appId, title); };
+    // The script reports to the service, so it is loaded once the service is on the bus.
+    if (reported_ && reporterBusName_ == "org.kde.KWin") new KWinFocusScript(QDBusConnection::sessionBus(), this);
+}
+
+void AppProfileSwitching::windowReported(const QString& appId, const QString& title) {
+    if (!reported_) {
+        // GNOME: a shell extension reports every window, where the X11 watcher saw only those of
+        // XWayland; its reports count from now on.
+        auto watcher = std::make_unique<ReportedFocusWatcher>("GNOME Shell extension");
+        reported_ = watcher.get();
+        const std::string description = watcher->description();
+        useWatcher(std::move(watcher), description);
+    }
+    reported_->report({appId.toStdString(), {}, title.toStdString(), 0});
 }
 
 void AppProfileSwitching::reloadRules() {
