@@ -1,8 +1,9 @@
-// Profiles by the application in front on KDE Plasma on Wayland: the program loads its KWin
-// script through KWin's scripting interface and takes the window reports the script sends to
-// org.keyvane.Keyvane ReportActiveWindow, from KWin's own connection only. The test stands for
-// KWin on a session bus of its own (kwin_wayland is not installed here: it brings most of
-// Plasma), with the real keyvane and keyvane-vkbd; the profile is read from the keyboard.
+// Profiles by the application in front where the desktop shell reports the window in front to
+// org.keyvane.Keyvane ReportActiveWindow: KDE Plasma on Wayland, where the program loads its KWin
+// script through KWin's scripting interface, and GNOME on Wayland with a shell extension. Reports
+// count from the shell's own connection only. The test stands for the shell on a session bus of
+// its own (kwin_wayland is not installed here: it brings most of Plasma), with the real keyvane
+// and keyvane-vkbd; the profile is read from the keyboard.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -46,7 +47,7 @@ private:
     KWinScripting& scripting_;
 };
 
-class KWinFocusFlows : public DesktopSession {
+class ShellReportFlows : public DesktopSession {
 protected:
     void SetUp() override {
         // KDE Plasma on Wayland (a compositor that lists no windows to other programs).
@@ -98,7 +99,7 @@ protected:
     std::unique_ptr<QDBusConnection> kwin, other;
 };
 
-TEST_F(KWinFocusFlows, TheScriptIsLoadedAndOnlyKWinsReportsPickTheProfile) {
+TEST_F(ShellReportFlows, TheScriptIsLoadedAndOnlyKWinsReportsPickTheProfile) {
     ASSERT_EQ(ctl({"apps", "add", "steam_app_570", "3"}), 0);
     ASSERT_EQ(ctl({"apps", "default", "1"}), 0);
     plugKeyboard();
@@ -132,7 +133,28 @@ TEST_F(KWinFocusFlows, TheScriptIsLoadedAndOnlyKWinsReportsPickTheProfile) {
         << scripting.unloaded.join(",").toStdString();
 }
 
+// GNOME on Wayland shows programs no windows; the X11 watcher sees the XWayland ones until a
+// GNOME Shell extension (the test stands for gnome-shell, owner of org.gnome.Shell) reports the
+// window in front: from then on its reports count.
+TEST_F(ShellReportFlows, OnGnomeAShellExtensionsReportsTakeOverFromTheX11Watcher) {
+    extraEnv = {"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=" + (root / "no-compositor").string()};
+    ASSERT_TRUE(kwin->unregisterService("org.kde.KWin"));
+    ASSERT_TRUE(kwin->registerService("org.gnome.Shell"));
+    ASSERT_EQ(ctl({"apps", "add", "steam_app_570", "3"}), 0);
+    plugKeyboard();
+    startKeyvane();
+    ASSERT_TRUE(waitForLog("focus watcher X11 (_NET_ACTIVE_WINDOW on " + display + ")")) << log();
+    ASSERT_TRUE(waitForLog("profile 0")) << log();
+    EXPECT_EQ(report(*other, "steam_app_570", "Dota 2").errorName().toStdString(),
+              "org.freedesktop.DBus.Error.AccessDenied");
+    const QDBusMessage taken = report(*kwin, "steam_app_570", "Dota 2");
+    ASSERT_EQ(taken.type(), QDBusMessage::ReplyMessage) << taken.errorMessage().toStdString();
+    EXPECT_TRUE(waitForLog("focus watcher GNOME Shell extension (ReportActiveWindow on the session bus)")) << log();
+    EXPECT_EQ(waitForProfile(2), 2) << log();
+    EXPECT_EQ(scripting.runs, 0) << "a KWin script on GNOME";
+}
+
 }  // namespace
 }  // namespace keyvane::test
 
-#include "kwin_focus_flows_test.moc"
+#include "shell_report_flows_test.moc"
