@@ -154,6 +154,57 @@ TEST_F(ShellReportFlows, OnGnomeAShellExtensionsReportsTakeOverFromTheX11Watcher
     EXPECT_EQ(scripting.runs, 0) << "a KWin script on GNOME";
 }
 
+// The real KWin, where it is installed: kwin_wayland on its virtual backend, native Wayland windows
+// of chosen app ids (KWin activates each new window), the program's script reporting them.
+class RealKWinFlows : public DesktopSession {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/kwin_wayland"))
+            GTEST_SKIP() << "kwin_wayland is not installed: Debian 12's kwin-wayland brings about 150 packages of "
+                            "KDE Plasma, so scripts/install-deps leaves it out; the program's side of the KWin "
+                            "watcher is tested against a stand-in KWin on a real session bus (ShellReportFlows)";
+        extraEnv = {"XDG_CURRENT_DESKTOP=KDE", "WAYLAND_DISPLAY=wayland-kwin", "QT_QPA_PLATFORM=offscreen"};
+        DesktopSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startSessionBus();
+        if (HasFatalFailure()) return;
+        kwin_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/kwin_wayland", "--virtual", "--no-lockscreen", "--no-global-shortcuts",
+                                     "--socket", "wayland-kwin", "--width", "800", "--height", "600"},
+            env());
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(root / "run" / "wayland-kwin"); },
+                              std::chrono::seconds(30)));
+    }
+    void TearDown() override {
+        windows_.clear();
+        DesktopSession::TearDown();
+        if (kwin_) {
+            kwin_->signal(SIGTERM);
+            kwin_->wait(std::chrono::seconds(10));
+        }
+    }
+    void openWindow(const std::string& appId) {
+        windows_.push_back(
+            std::make_unique<ChildProcess>(std::vector<std::string>{kProgramDir + "/keyvane-test-window", appId, appId}, env()));
+    }
+    std::unique_ptr<ChildProcess> kwin_;
+    std::vector<std::unique_ptr<ChildProcess>> windows_;
+};
+
+TEST_F(RealKWinFlows, TheWindowKWinActivatesPicksTheProfile) {
+    ASSERT_EQ(ChildProcess({kProgramDir + "/keyvane-ctl", "apps", "add", "game.example", "3"}, env()).wait(), 0);
+    ASSERT_EQ(ChildProcess({kProgramDir + "/keyvane-ctl", "apps", "add", "editor.example", "2"}, env()).wait(), 0);
+    plugKeyboard();
+    startKeyvane();
+    ASSERT_TRUE(waitForLog("kwin script running", 30000)) << log();
+    openWindow("game.example");
+    EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& m) { return m.activeProfile() == 2; }, 30000).activeProfile(), 2)
+        << log();
+    openWindow("editor.example");
+    EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& m) { return m.activeProfile() == 1; }, 30000).activeProfile(), 1)
+        << log();
+}
+
 }  // namespace
 }  // namespace keyvane::test
 
