@@ -74,6 +74,15 @@ TEST_F(WlrFocusFlows, TheNativeWaylandWindowInFrontPicksTheProfile) {
     EXPECT_EQ(waitForProfile(1), 1) << log();
     focus("game.example");
     EXPECT_EQ(waitForProfile(2), 2) << log();
+
+    // The doctor says the same, with why.
+    start({"/bin/sh", "-c", "exec \"$0\" doctor > \"$1\"", kProgramDir + "/keyvane-ctl", (home() / "doctor.txt").string()})
+        ->wait();
+    const std::string doctor = ReadFile(home() / "doctor.txt");
+    EXPECT_NE(doctor.find("focus watcher: wlroots (zwlr_foreign_toplevel_manager_v1 on wayland-1)\n  (the compositor "
+                          "lists its windows, native Wayland and XWayland alike)"),
+              std::string::npos)
+        << doctor;
 }
 
 TEST_F(WlrFocusFlows, ACompositorThatRestartsLeavesTheProfileAndIsWatchedAgain) {

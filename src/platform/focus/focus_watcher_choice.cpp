@@ -92,6 +92,8 @@ FocusWatcherChoice ChooseFocusWatcher() {
         choice.note = "on this Wayland desktop only windows of X11 programs (XWayland) are seen: " + waylandWhy;
     else if (wayland)
         choice.note = "the Wayland compositor does not say which window is in front: " + waylandWhy;
+    else if (choice.watcher)
+        choice.note = "an X11 session: the window manager names the active window";
     return choice;
 }
 
