@@ -29,10 +29,15 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
       // Until the main window is set up and has read the keyboard, there is no profile to switch.
       switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : -1; },
                  [this](int profile) {
-                     dialog_.OnProfileMenuCommand(kProfileMenuFirst + profile);
+                     // The profile menu command's two steps, keyboard then window, with the
+                     // keyboard's switch told between them: the window's refresh reads the new
+                     // profile's lighting from the keyboard (some twenty reports), which the
+                     // switch itself does not wait for.
+                     if (SelectProfile(profile) != 1) return;
                      // Written once the keyboard has its new profile (benchmarks time to it).
                      AutomationLog("application profile " + std::to_string(profile + 1) + " for \"" +
                                    switcher_.focusedWindow().appId + "\"");
+                     dialog_.ShowSwitchedProfile();
                  }}) {
     due_.setSingleShot(true);
     // A coarse timer may fire 5 % late, which would add up to 7 ms to every switch.
@@ -78,7 +83,7 @@ void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, cons
             AutomationLog("application profile ignores its own window");
             return;
         }
-        switcher_.focusChanged(w);
+        switcher_.focusChanged(w, watcher_->changedAt());
         reschedule();
     };
     watcher_->onStatus = [](const std::string& status) { AutomationLog("focus watcher " + status); };

@@ -93,8 +93,19 @@ TEST_F(X11FocusWatcherTest, ReportsTheActiveWindowsClassAndTitleAsTheWindowManag
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0], FocusedWindow{});
 
+    // The report says when the window manager made the change, on the steady clock (the
+    // server counts whole milliseconds).
+    std::optional<std::chrono::steady_clock::time_point> changedAt;
+    watcher_->onFocus = [&](const FocusedWindow& w) {
+        reports_.push_back(w);
+        changedAt = watcher_->changedAt();
+    };
+    const auto before = std::chrono::steady_clock::now();
     activate(browser);
     EXPECT_TRUE(waitForReport({"firefox", "Navigator", "Łódź – YouTube", 4242}));
+    ASSERT_TRUE(changedAt);
+    EXPECT_GE(*changedAt, before - std::chrono::milliseconds(1));
+    EXPECT_LE(*changedAt, std::chrono::steady_clock::now());
     setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "News");  // a tab changes the title
     EXPECT_TRUE(waitForReport({"firefox", "Navigator", "News", 4242}));
     activate(game);

@@ -41,6 +41,9 @@ public:
                socket_.string() + " to come back";
     }
     int fd() const override { return epoll_; }
+    std::optional<std::chrono::steady_clock::time_point> changedAt() const override {
+        return inner_ ? inner_->changedAt() : std::nullopt;
+    }
 
     bool dispatch() override {
         if (inner_ && innerFd_ >= 0) {
