@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <filesystem>
@@ -79,7 +81,7 @@ void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, cons
     watcher_->onFocus = [this](const FocusedWindow& w) {
         // The program's own windows are where the user edits the profiles: they change none, and
         // the window before them stays the one that counts.
-        if (w.pid == ::getpid()) {
+        if (w.pid == ::getpid() || (w.pid == 0 && ownAppId(w.appId))) {
             AutomationLog("application profile ignores its own window");
             return;
         }
@@ -93,6 +95,15 @@ void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, cons
         if (!watcher_->dispatch()) notifier_->setEnabled(false);
     });
     watcher_->dispatch();
+}
+
+bool AppProfileSwitching::ownAppId(const std::string& appId) {
+    // Where the desktop names no process (a Wayland compositor's list), the program's windows are
+    // known by the app id Qt gives them: the desktop file's name, else the program's file name.
+    const QString id = QString::fromStdString(appId);
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    return id.compare(desktopFile.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : desktopFile,
+                      Qt::CaseInsensitive) == 0;
 }
 
 void AppProfileSwitching::attachBus(DBusService& service) {

@@ -45,6 +45,7 @@ private:
     void openWatcher();
     void useWatcher(std::unique_ptr<FocusWatcher> watcher, const std::string& description);
     void windowReported(const QString& appId, const QString& title);
+    static bool ownAppId(const std::string& appId);
     void reloadRules();
     void reschedule();
     void showHold();

@@ -74,6 +74,17 @@ TEST_F(WlrFocusFlows, TheNativeWaylandWindowInFrontPicksTheProfile) {
     EXPECT_EQ(waitForProfile(1), 1) << log();
     focus("game.example");
     EXPECT_EQ(waitForProfile(2), 2) << log();
+    // The program's own window (its app id is its file's name) changes nothing.
+    const std::string ignored = "application profile ignores its own window\n";
+    auto count = [&] {
+        int n = 0;
+        for (size_t at = log().find(ignored); at != std::string::npos; at = log().find(ignored, at + 1)) ++n;
+        return n;
+    };
+    const int before = count();
+    focus("keyvane");
+    ASSERT_TRUE(WaitUntil([&] { return count() > before; })) << log() << tree();
+    EXPECT_EQ(activeProfile(), 2);
 
     // The doctor says the same, with why.
     start({"/bin/sh", "-c", "exec \"$0\" doctor > \"$1\"", kProgramDir + "/keyvane-ctl", (home() / "doctor.txt").string()})
