@@ -1,7 +1,8 @@
 // keyvane-test-window: a native Wayland window of a chosen app id and title, for the tests of
 // the focus watchers under a headless compositor. It maps one plain xdg-shell toplevel and then
-// answers the compositor until it is ended (or the compositor goes away).
-//   keyvane-test-window APP_ID TITLE
+// answers the compositor until it is ended (or the compositor goes away). With LATER_TITLE it
+// takes that title once the compositor first activates it, as a program whose title changes.
+//   keyvane-test-window APP_ID TITLE [LATER_TITLE]
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kWidth = 200, kHeight = 150;
 
 struct Window {
+    const char* laterTitle = nullptr;
+    xdg_toplevel* toplevel = nullptr;
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
@@ -49,7 +52,17 @@ void OnSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
 }
 const xdg_surface_listener kSurfaceListener = {OnSurfaceConfigure};
 
-void OnToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
+void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t, int32_t, wl_array* states) {
+    auto* w = static_cast<Window*>(data);
+    const size_t count = states->size / sizeof(uint32_t);
+    for (size_t i = 0; i < count && w->laterTitle; ++i) {
+        uint32_t state = 0;
+        std::memcpy(&state, static_cast<const char*>(states->data) + i * sizeof state, sizeof state);
+        if (state != XDG_TOPLEVEL_STATE_ACTIVATED) continue;
+        xdg_toplevel_set_title(w->toplevel, w->laterTitle);  // sent with the surface's next commit
+        w->laterTitle = nullptr;
+    }
+}
 void OnToplevelClose(void*, xdg_toplevel*) {}
 // Events of later versions than the one bound: never sent.
 void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
@@ -75,8 +88,8 @@ wl_buffer* GreyBuffer(wl_shm* shm) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: keyvane-test-window APP_ID TITLE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: keyvane-test-window APP_ID TITLE [LATER_TITLE]\n");
         return 2;
     }
     wl_display* display = wl_display_connect(nullptr);
@@ -85,6 +98,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Window w;
+    if (argc == 4) w.laterTitle = argv[3];
     wl_registry_add_listener(wl_display_get_registry(display), &kRegistryListener, &w);
     wl_display_roundtrip(display);
     if (!w.compositor || !w.shm || !w.shell) {
@@ -95,10 +109,10 @@ int main(int argc, char** argv) {
     w.surface = wl_compositor_create_surface(w.compositor);
     xdg_surface* surface = xdg_wm_base_get_xdg_surface(w.shell, w.surface);
     xdg_surface_add_listener(surface, &kSurfaceListener, &w);
-    xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
-    xdg_toplevel_add_listener(toplevel, &kToplevelListener, &w);
-    xdg_toplevel_set_app_id(toplevel, argv[1]);
-    xdg_toplevel_set_title(toplevel, argv[2]);
+    w.toplevel = xdg_surface_get_toplevel(surface);
+    xdg_toplevel_add_listener(w.toplevel, &kToplevelListener, &w);
+    xdg_toplevel_set_app_id(w.toplevel, argv[1]);
+    xdg_toplevel_set_title(w.toplevel, argv[2]);
     // The first commit carries no picture: the compositor answers it with the first configure.
     wl_surface_commit(w.surface);
     while (wl_display_dispatch(display) >= 0) {
