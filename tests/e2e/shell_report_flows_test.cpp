@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<QDBusConnection> kwin, other;
 };
 
-TEST_F(ShellReportFlows, TheScriptIsLoadedAndOnlyKWinsReportsPickTheProfile) {
+TEST_F(ShellReportFlows, TheScriptIsLoadedIntoEachKWinAndOnlyKWinsReportsPickTheProfile) {
     ASSERT_EQ(ctl({"apps", "add", "steam_app_570", "3"}), 0);
     ASSERT_EQ(ctl({"apps", "default", "1"}), 0);
     plugKeyboard();
@@ -125,11 +125,19 @@ TEST_F(ShellReportFlows, TheScriptIsLoadedAndOnlyKWinsReportsPickTheProfile) {
     ASSERT_TRUE(waitForLog("window report refused from " + other->baseService().toStdString())) << log();
     EXPECT_EQ(report(*kwin, "org.kde.konsole", "shell").type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(waitForProfile(0), 0) << log();
+
+    // KWin starts again (its name has a new owner): the script is loaded and run again, and the
+    // profile stays until the new KWin reports.
+    ASSERT_TRUE(kwin->unregisterService("org.kde.KWin"));
+    ASSERT_TRUE(kwin->registerService("org.kde.KWin"));
+    EXPECT_TRUE(waitFor([&] { return scripting.runs == 2 && scripting.loaded.size() == 2; })) << log();
     EXPECT_EQ(keyboard().activeProfile(), 0);
+    EXPECT_EQ(report(*kwin, "steam_app_570", "Dota 2").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(waitForProfile(2), 2) << log();
 
     // The program ends: the script is unloaded from KWin.
     ChildProcess({kProgramDir + "/keyvane", "/Kill"}, env()).wait();
-    EXPECT_TRUE(waitFor([&] { return scripting.unloaded.count("keyvane-focus") >= 2; }))
+    EXPECT_TRUE(waitFor([&] { return scripting.unloaded.count("keyvane-focus") >= 3; }))
         << scripting.unloaded.join(",").toStdString();
 }
 
