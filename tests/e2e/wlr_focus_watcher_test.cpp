@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <ostream>
 
+#include "support/temp_folder.h"
 #include "wayland_session.h"
 
 namespace keyvane {
@@ -97,6 +102,24 @@ TEST_F(WlrFocusWatcherTest, ACompositorThatEndsEndsTheWatchAndKeepsTheLastReport
     std::string why;
     EXPECT_FALSE(OpenWlrFocusWatcher((home() / "run" / "wayland-1").c_str(), &why));
     EXPECT_NE(why.find("cannot connect to the Wayland display"), std::string::npos) << why;
+}
+
+// A socket whose server takes the connection but never answers (a compositor still starting, or
+// hung): the watcher gives up after its time limit instead of waiting for ever.
+TEST(WlrFocusWatcher, ACompositorThatNeverAnswersIsGivenUpOn) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "wayland-silent").string();
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    std::string why;
+    EXPECT_FALSE(OpenWlrFocusWatcher(path.c_str(), &why));
+    EXPECT_EQ(why, "the compositor did not answer (" + path + ")");
+    ::close(server);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -15,6 +16,41 @@
 namespace keyvane {
 
 namespace {
+
+// A compositor that takes longer than this to answer at the start of a connection (it may be
+// still starting, having just made its socket) is given up on; the program's event loop waits
+// for the answer meanwhile.
+constexpr int kAnswerTimeoutMs = 5000;
+
+void OnSyncDone(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
+constexpr wl_callback_listener kSyncListener = {OnSyncDone};
+
+// wl_display_roundtrip with a time limit: the requests sent so far are answered, and the events
+// the answers bring handled. False when the connection fails or no answer comes in time.
+bool RoundTrip(wl_display* display, int timeoutMs) {
+    bool done = false;
+    wl_callback* sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &kSyncListener, &done);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool ok = true;
+    while (ok && !done) {
+        if (wl_display_prepare_read(display) != 0) {
+            ok = wl_display_dispatch_pending(display) >= 0;
+            continue;
+        }
+        wl_display_flush(display);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{wl_display_get_fd(display), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            wl_display_cancel_read(display);
+            ok = false;
+        } else {
+            ok = wl_display_read_events(display) >= 0 && wl_display_dispatch_pending(display) >= 0;
+        }
+    }
+    wl_callback_destroy(sync);
+    return ok;
+}
 
 // Version 3 is what this watcher knows (it adds the parent event); a compositor offering less is
 // spoken to at its own version.
@@ -51,9 +87,9 @@ public:
         registry_ = wl_display_get_registry(display_);
         wl_registry_add_listener(registry_, &kRegistryListener, this);
         // One round trip for the globals, one for the toplevel list the bind brings.
-        if (wl_display_roundtrip(display_) < 0) return fail(why, "the compositor closed the connection");
+        if (!RoundTrip(display_, kAnswerTimeoutMs)) return fail(why, "the compositor did not answer");
         if (!manager_) return fail(why, "the compositor does not offer zwlr_foreign_toplevel_manager_v1");
-        if (wl_display_roundtrip(display_) < 0) return fail(why, "the compositor closed the connection");
+        if (!RoundTrip(display_, kAnswerTimeoutMs)) return fail(why, "the compositor did not answer");
         return true;
     }
 
