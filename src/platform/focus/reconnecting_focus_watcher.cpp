@@ -3,9 +3,12 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/timerfd.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -14,10 +17,28 @@ namespace keyvane {
 namespace {
 
 // A socket file that has just appeared may not take connections yet: it is bound a moment before
-// the server listens on it, and a server still starting may refuse. After each appearance the
-// connection is tried again this often, this many times, before the watcher waits for the next.
+// the server listens on it (and one left by a server that was killed takes none at all). While it
+// refuses, it is tried again this often, this many times after each appearance, before the
+// watcher waits for the next; once it takes connections the watcher connects, and a server that
+// then fails to answer is not tried again until its socket is made anew.
 constexpr long kRetryMilliseconds = 100;
 constexpr int kRetriesPerAppearance = 30;
+
+// Whether a server listens on the socket (the probe's connection is closed at once).
+bool Listening(const std::filesystem::path& socket) {
+    sockaddr_un address{};
+    const std::string path = socket.string();
+    if (path.size() >= sizeof address.sun_path) return true;  // too long to probe: let the opener try
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    // A full backlog (EAGAIN) is a listening server too.
+    const bool listening = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                           errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return listening;
+}
 
 class ReconnectingFocusWatcher : public FocusWatcher {
 public:
@@ -112,15 +133,19 @@ private:
     }
 
     void reconnect() {
-        std::string why;
-        inner_ = std::filesystem::exists(socket_) ? open_(&why) : nullptr;
-        if (!inner_) {
+        if (!Listening(socket_)) {
             if (retriesLeft_ > 0) {
                 --retriesLeft_;
                 itimerspec t{};
                 t.it_value.tv_nsec = kRetryMilliseconds * 1000000L;
                 ::timerfd_settime(timer_, 0, &t, nullptr);
             }
+            return;
+        }
+        std::string why;
+        inner_ = open_(&why);
+        if (!inner_) {
+            if (onStatus) onStatus("not back: " + why);
             return;
         }
         description_ = inner_->description();
