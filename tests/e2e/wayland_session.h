@@ -111,6 +111,13 @@ protected:
         args.insert(args.begin(), wayland::kProgramDir + "/keyvane");
         keyvane_ = start(std::move(args));
     }
+    // Ends programs started with start(): runuser passes SIGTERM on to them (a SIGKILL would end
+    // runuser alone).
+    static void endAll(std::vector<std::unique_ptr<ChildProcess>>& programs) {
+        for (auto& p : programs) p->signal(SIGTERM);
+        for (auto& p : programs) p->wait(std::chrono::seconds(5));
+        programs.clear();
+    }
     std::string log() const { return wayland::ReadFile(home() / "automation.log"); }
     bool waitForLog(const std::string& line) const {
         return WaitUntil([&] { return ("\n" + log()).find("\n" + line + "\n") != std::string::npos; });

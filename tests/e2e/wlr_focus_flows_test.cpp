@@ -25,7 +25,7 @@ protected:
             << "keyvane-test-window was not built (libwayland-dev, libwayland-bin, wayland-protocols)";
     }
     void TearDown() override {
-        windows_.clear();
+        endAll(windows_);
         WaylandSession::TearDown();
     }
 

@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         watcher_.reset();
-        windows_.clear();
+        endAll(windows_);
         WaylandSession::TearDown();
     }
     ChildProcess& open(std::vector<std::string> args) {
