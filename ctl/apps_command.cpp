@@ -6,6 +6,7 @@
 
 #include "ctl_command.h"
 #include "model/app_rules.h"
+#include "platform/settings_lock.h"
 
 namespace keyvane::ctl {
 namespace {
@@ -95,6 +96,9 @@ int Remove(std::string_view number, std::vector<AppRule> rules) {
 
 int RunApps(Arguments args) {
     if (args.empty()) return Misuse(kCommands[0]);
+    // The rules are read, changed and written back as a whole: another program's change in
+    // between would be lost, so the store stays locked from the read to the write.
+    const SettingsLock store;
     std::vector<std::string> errors;
     AppRules rules = LoadAppRules(&errors);
     for (const std::string& e : errors) Warn(e);

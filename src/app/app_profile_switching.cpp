@@ -2,21 +2,26 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <filesystem>
 
-#include "ui/automation_log.h"
+#include "app/dbus_service.h"
 #include "app/keyvane_dlg.h"
-#include "ui/profile_bar.h"
+#include "app/kwin_focus_script.h"
 #include "app/tray_icon.h"
 #include "device/device_state.h"
 #include "device/profile_select.h"
 #include "model/lang_text.h"
 #include "platform/focus/focus_watcher_choice.h"
+#include "platform/focus/reported_focus_watcher.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
+#include "ui/automation_log.h"
 
 namespace keyvane {
 
@@ -26,10 +31,15 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
       // Until the main window is set up and has read the keyboard, there is no profile to switch.
       switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : -1; },
                  [this](int profile) {
-                     dialog_.profileBar()->OnProfileMenuCommand(kProfileMenuFirst + profile);
+                     // The profile menu command's two steps, keyboard then window, with the
+                     // keyboard's switch told between them: the window's refresh reads the new
+                     // profile's lighting from the keyboard (some twenty reports), which the
+                     // switch itself does not wait for.
+                     if (SelectProfile(profile) != 1) return;
                      // Written once the keyboard has its new profile (benchmarks time to it).
                      AutomationLog("application profile " + std::to_string(profile + 1) + " for \"" +
                                    switcher_.focusedWindow().appId + "\"");
+                     dialog_.ShowSwitchedProfile();
                  }}) {
     due_.setSingleShot(true);
     // A coarse timer may fire 5 % late, which would add up to 7 ms to every switch.
@@ -56,26 +66,63 @@ AppProfileSwitching::~AppProfileSwitching() = default;
 
 void AppProfileSwitching::openWatcher() {
     FocusWatcherChoice choice = ChooseFocusWatcher();
-    watcher_ = std::move(choice.watcher);
-    watcherDescription_ = choice.description;
+    reporterBusName_ = QString::fromStdString(choice.reporterBusName);
+    reported_ = choice.reported;
+    useWatcher(std::move(choice.watcher), choice.description);
+}
+
+void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, const std::string& description) {
+    delete notifier_;
+    notifier_ = nullptr;
+    watcher_ = std::move(watcher);
+    watcherDescription_ = description;
     AutomationLog("focus watcher " + watcherDescription_);
     if (!watcher_) return;
     watcher_->onFocus = [this](const FocusedWindow& w) {
         // The program's own windows are where the user edits the profiles: they change none, and
         // the window before them stays the one that counts.
-        if (w.pid == ::getpid()) {
+        if (w.pid == ::getpid() || (w.pid == 0 && ownAppId(w.appId))) {
             AutomationLog("application profile ignores its own window");
             return;
         }
-        switcher_.focusChanged(w);
+        switcher_.focusChanged(w, watcher_->changedAt());
         reschedule();
     };
+    watcher_->onStatus = [](const std::string& status) { AutomationLog("focus watcher " + status); };
     notifier_ = new QSocketNotifier(watcher_->fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         // A desktop that went away leaves the last profile in force.
         if (!watcher_->dispatch()) notifier_->setEnabled(false);
     });
     watcher_->dispatch();
+}
+
+bool AppProfileSwitching::ownAppId(const std::string& appId) {
+    // Where the desktop names no process (a Wayland compositor's list), the program's windows are
+    // known by the app id Qt gives them: the desktop file's name, else the program's file name.
+    const QString id = QString::fromStdString(appId);
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    return id.compare(desktopFile.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : desktopFile,
+                      Qt::CaseInsensitive) == 0;
+}
+
+void AppProfileSwitching::attachBus(DBusService& service) {
+    service.windowReporter = [this] { return reporterBusName_; };
+    service.onWindowReport = [this](const QString& appId, const QString& title) { windowReported(appId, title); };
+    // The script reports to the service, so it is loaded once the service is on the bus.
+    if (reported_ && reporterBusName_ == "org.kde.KWin") new KWinFocusScript(QDBusConnection::sessionBus(), this);
+}
+
+void AppProfileSwitching::windowReported(const QString& appId, const QString& title) {
+    if (!reported_) {
+        // GNOME: a shell extension reports every window, where the X11 watcher saw only those of
+        // XWayland; its reports count from now on.
+        auto watcher = std::make_unique<ReportedFocusWatcher>("GNOME Shell extension");
+        reported_ = watcher.get();
+        const std::string description = watcher->description();
+        useWatcher(std::move(watcher), description);
+    }
+    reported_->report({appId.toStdString(), {}, title.toStdString(), 0});
 }
 
 void AppProfileSwitching::reloadRules() {

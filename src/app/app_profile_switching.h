@@ -18,7 +18,9 @@ namespace keyvane {
 
 class CKeyvaneDlg;
 class CTrayIcon;
+class DBusService;
 class FocusWatcher;
+class ReportedFocusWatcher;
 
 class AppProfileSwitching : public QObject {
 public:
@@ -27,6 +29,9 @@ public:
 
     // The tray icon's "Switch profiles by application" item and its tooltip note.
     void attachTray(CTrayIcon& tray);
+    // The program's bus service, once it is on the bus: where a desktop shell reports the window
+    // in front (KDE Plasma's KWin through the script this loads; a GNOME Shell extension).
+    void attachBus(DBusService& service);
     // Whether a focus watcher runs, and which ("none: ..." with the reason otherwise).
     const std::string& watcherDescription() const { return watcherDescription_; }
     AppProfileSwitcher& switcher() { return switcher_; }
@@ -38,6 +43,9 @@ public:
 
 private:
     void openWatcher();
+    void useWatcher(std::unique_ptr<FocusWatcher> watcher, const std::string& description);
+    void windowReported(const QString& appId, const QString& title);
+    static bool ownAppId(const std::string& appId);
     void reloadRules();
     void reschedule();
     void showHold();
@@ -50,6 +58,10 @@ private:
     QFileSystemWatcher* settingsWatch_ = nullptr;
     QTimer due_;
     std::string watcherDescription_;
+    // Reports of the desktop shell: who may send them, and where they go (nullptr until a
+    // shell extension's first report on GNOME).
+    QString reporterBusName_;
+    ReportedFocusWatcher* reported_ = nullptr;
 };
 
 }  // namespace keyvane

@@ -1,6 +1,7 @@
 #include "app/dbus_service.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QTimer>
 #include <QVariantMap>
@@ -62,6 +63,22 @@ void DBusService::SetProfile(uint profile) {
 
 void DBusService::ShowWindow() {
     QTimer::singleShot(0, &dialog_, [this] { dialog_.onCommand(CKeyvaneDlg::CMD_OPEN); });
+}
+
+void DBusService::ReportActiveWindow(const QString& appId, const QString& title) {
+    const QString reporter = windowReporter ? windowReporter() : QString();
+    if (reporter.isEmpty()) {
+        sendErrorReply(QDBusError::AccessDenied, "the window in front is not reported this way on this desktop");
+        return;
+    }
+    // The caller is who sent the call, by its unique name; the shell's name is asked of the bus.
+    const QString owner = connection().interface()->serviceOwner(reporter).value();
+    if (owner.isEmpty() || owner != message().service()) {
+        AutomationLog("window report refused from " + message().service().toStdString());
+        sendErrorReply(QDBusError::AccessDenied, "only " + reporter + " reports the window in front");
+        return;
+    }
+    if (onWindowReport) onWindowReport(appId, title);
 }
 
 void DBusService::refresh() {

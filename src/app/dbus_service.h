@@ -6,6 +6,8 @@
 // command on the UI thread, as the tray's profile items do, and is answered once it is done.
 #include <QDBusContext>
 #include <QObject>
+#include <QString>
+#include <functional>
 
 namespace keyvane {
 
@@ -32,6 +34,18 @@ public Q_SLOTS:
     void SetProfile(uint profile);
     // Shows the window as the tray's Open does (without a keyboard: says that none is there).
     void ShowWindow();
+    // The desktop shell's report of the window in front (the KWin script's; a GNOME Shell
+    // extension's): its application id or resource class and its title. Refused with
+    // org.freedesktop.DBus.Error.AccessDenied unless the focus watcher in use takes such reports
+    // and the caller's connection owns the shell's bus name (org.kde.KWin, org.gnome.Shell), so
+    // that no other program can pick the profile this way.
+    void ReportActiveWindow(const QString& appId, const QString& title);
+
+public:
+    // The bus name whose owner may report the window in front; empty: nobody.
+    std::function<QString()> windowReporter;
+    // A report that was accepted.
+    std::function<void(const QString& appId, const QString& title)> onWindowReport;
 
 Q_SIGNALS:
     void ProfileChanged(uint profile);

@@ -90,7 +90,7 @@ int CKeyvaneApp::run() {
 
     serveInstanceRequests(instance_.listen());
     // Desktop shortcuts and scripts reach the program on the session bus, where there is one.
-    StartDBusService(*dialog_);
+    if (DBusService* service = StartDBusService(*dialog_)) appSwitching_->attachBus(*service);
     // The program ends with exit code 0 however the dialog's run ended.
     dialog_->onEnded = [](int) { QApplication::quit(); };
     QApplication::exec();

@@ -22,13 +22,13 @@ void AppProfileSwitcher::setRules(AppRules rules) {
     schedule();
 }
 
-void AppProfileSwitcher::focusChanged(const FocusedWindow& window) {
+void AppProfileSwitcher::focusChanged(const FocusedWindow& window, std::optional<Clock::time_point> at) {
     window_ = window;
-    schedule();
+    schedule(at);
 }
 
-void AppProfileSwitcher::schedule() {
-    const Clock::time_point now = now_();
+void AppProfileSwitcher::schedule(std::optional<Clock::time_point> at) {
+    const Clock::time_point now = at ? std::min(*at, now_()) : now_();
     if (!pending_) {
         pending_ = true;
         runStart_ = now;

@@ -45,7 +45,9 @@ public:
     // New rules; the focused window is looked at again under them (debounced as a focus change).
     void setRules(AppRules rules);
     const AppRules& rules() const { return rules_; }
-    void focusChanged(const FocusedWindow& window);
+    // at: when the desktop made the change, where it says (the debounce counts from then);
+    // nullopt: now.
+    void focusChanged(const FocusedWindow& window, std::optional<Clock::time_point> at = std::nullopt);
     const FocusedWindow& focusedWindow() const { return window_; }
 
     // When run() has work next; nullopt when no switch is pending.
@@ -61,7 +63,7 @@ public:
     int switches() const { return switches_; }
 
 private:
-    void schedule();
+    void schedule(std::optional<Clock::time_point> at = std::nullopt);
     void setHold(SwitchHold hold);
 
     Keyboard keyboard_;

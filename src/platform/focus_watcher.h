@@ -4,8 +4,10 @@
 // and reports the focused window through onFocus. The host waits on the descriptor in its own
 // event loop (the program with a socket notifier, a test with poll), so no watcher polls on a
 // timer and none keeps a thread.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace keyvane {
@@ -30,8 +32,14 @@ public:
     // or title); the first call reports the window in front then. False once the desktop has gone
     // away; the last report then stays in force.
     virtual bool dispatch() = 0;
+    // During onFocus: when the desktop made the change reported, where the desktop says (an X
+    // event's server time); nullopt where it does not. A host busy when the change came reads it
+    // late, and the debounce counts from the change, not from the reading.
+    virtual std::optional<std::chrono::steady_clock::time_point> changedAt() const { return std::nullopt; }
 
     std::function<void(const FocusedWindow&)> onFocus;
+    // What happened to the connection, for the log ("lost ...", "back: ..."); may stay unset.
+    std::function<void(const std::string&)> onStatus;
 };
 
 }  // namespace keyvane

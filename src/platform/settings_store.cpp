@@ -7,6 +7,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/settings_lock.h"
 #include "platform/text_encoding.h"
 
 namespace keyvane {
@@ -173,6 +174,8 @@ std::optional<std::string> ReadStored(std::string_view key, std::string_view nam
 }
 
 bool WriteStored(std::string_view key, std::string_view name, const std::string& stored) {
+    // The file is read, changed and replaced: another program's write in between would be lost.
+    const SettingsLock otherPrograms;
     std::lock_guard lock(StoreMutex());
     fs::path file = SettingsFile();
     std::error_code ec;

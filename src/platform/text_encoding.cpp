@@ -106,6 +106,13 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string CleanUtf8(std::string_view text) {
+    if (IsValidUtf8(text)) return std::string(text);
+    std::string out;
+    for (size_t pos = 0; pos < text.size();) AppendUtf8(out, NextUtf8(text, pos));
+    return out;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -20,6 +20,8 @@ void AppendUtf8(std::string& out, char32_t cp);
 char32_t NextUtf8(std::string_view text, size_t& pos);
 
 bool IsValidUtf8(std::string_view text);
+// The text as valid UTF-8: what is not a UTF-8 sequence becomes U+FFFD.
+std::string CleanUtf8(std::string_view text);
 
 // UTF-16 code units <-> UTF-8. Lone surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);

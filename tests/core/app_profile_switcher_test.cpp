@@ -73,6 +73,21 @@ TEST_F(SwitcherTest, SwitchesOnceTheFocusHasSettledAndOnlyWhenTheProfileDiffers)
     }
 }
 
+TEST_F(SwitcherTest, TheDebounceCountsFromWhenTheDesktopMadeTheChange) {
+    // Read 40 ms after it happened (the program was busy): due 110 ms after the reading.
+    switcher.focusChanged({"game", "", "title"}, now - 40ms);
+    advance(109ms);
+    EXPECT_TRUE(switched.empty());
+    advance(1ms);
+    EXPECT_EQ(switched, std::vector<int>{2});
+    // A time ahead of the clock (a desktop counting on another) counts as now.
+    switcher.focusChanged({"editor", "", "title"}, now + 1h);
+    advance(149ms);
+    EXPECT_EQ(switched, std::vector<int>{2});
+    advance(1ms);
+    EXPECT_EQ(switched, (std::vector<int>{2, 1}));
+}
+
 TEST_F(SwitcherTest, AFloodOfFocusChangesMakesAFewSwitchesAndEndsOnTheLastWindow) {
     for (int i = 0; i < 200; ++i) {  // 200 changes in one second
         focus(i % 2 ? "game" : "editor");

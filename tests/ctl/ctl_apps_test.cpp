@@ -2,6 +2,8 @@
 // order, with profiles typed and shown 1..3; what it refuses it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,16 +91,56 @@ TEST_F(AppsTest, BadRulesAndArgumentsAreRefusedAndChangeNothing) {
     EXPECT_NE(help.out.find("default PROFILE|none"), std::string::npos);
 }
 
+TEST_F(AppsTest, TwoProgramsAddingRulesAtOnceLoseNone) {
+    // Two shells, each adding its rules one keyvane-ctl after another, at the same time.
+    constexpr int kEach = 25;
+    auto adder = [&](const char* prefix) {
+        return std::make_unique<test::ChildProcess>(std::vector<std::string>{
+            "/bin/sh", "-c", "i=0; while [ $i -lt $2 ]; do \"$0\" apps add \"$1$i\" 1 || exit 1; i=$((i+1)); done",
+            KEYVANE_CTL, prefix, std::to_string(kEach)});
+    };
+    auto a = adder("a"), b = adder("b");
+    EXPECT_EQ(a->wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(b->wait(std::chrono::seconds(60)), 0);
+    const std::vector<AppRule> rules = LoadAppRules().rules;
+    EXPECT_EQ(rules.size(), 2u * kEach);
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < kEach; ++i) {
+            const std::string app = prefix + std::to_string(i);
+            EXPECT_EQ(std::count_if(rules.begin(), rules.end(), [&](const AppRule& r) { return r.app == app; }), 1) << app;
+        }
+}
+
 TEST_F(AppsTest, DoctorSaysWhichFocusWatcherSwitchingUsesAndWhy) {
     ASSERT_EQ(Ctl({"apps", "add", "steam_app_*", "2"}).exitCode, 0);
+    // Desktops without an X display and without a compositor to reach (wlroots desktops are
+    // checked under sway, X11 under Xvfb): what is chosen by the session's own words.
+    struct Case {
+        const char* desktop;
+        const char* watcher;
+        const char* note;
+    } cases[] = {
+        {"ubuntu:GNOME", "none: no X display (DISPLAY is not set)",
+         "GNOME on Wayland tells no program which window is in front, so only windows of X11 programs (XWayland) "
+         "are seen; a GNOME Shell extension calling ReportActiveWindow on org.keyvane.Keyvane would make every "
+         "window count"},
+        {"KDE", "KWin script (ReportActiveWindow on the session bus)",
+         "KWin on Wayland: the program loads a KWin script through org.kde.KWin's scripting interface, and the "
+         "script reports the window in front"},
+        {"sway", "none: no X display (DISPLAY is not set)",
+         "the Wayland compositor does not say which window is in front: cannot connect to the Wayland display "
+         "keyvane-test-none"},
+    };
     test::ScopedEnv noX{"DISPLAY", std::nullopt};
-    test::ScopedEnv wayland{"WAYLAND_DISPLAY", std::string("wayland-0")};
-    test::ScopedEnv gnome{"XDG_CURRENT_DESKTOP", std::string("ubuntu:GNOME")};
-    const CtlRun r = Ctl({"doctor"});
-    EXPECT_NE(r.out.find("Profiles by application: on, 1 rule; focus watcher: none: no X display (DISPLAY is not set)\n"
-                         "  (GNOME on Wayland tells no program which window is in front"),
-              std::string::npos)
-        << r.out;
+    test::ScopedEnv wayland{"WAYLAND_DISPLAY", std::string("keyvane-test-none")};
+    for (const Case& c : cases) {
+        test::ScopedEnv desktop{"XDG_CURRENT_DESKTOP", std::string(c.desktop)};
+        const CtlRun r = Ctl({"doctor"});
+        EXPECT_NE(r.out.find(std::string("Profiles by application: on, 1 rule; focus watcher: ") + c.watcher + "\n  (" +
+                             c.note + ")\n"),
+                  std::string::npos)
+            << c.desktop << "\n" << r.out;
+    }
 }
 
 }  // namespace

@@ -116,6 +116,9 @@ TEST_F(DBusServiceFlows, AScriptSwitchesTheProfileShowsTheWindowAndHearsTheKeybo
         EXPECT_NE(refused.errorMessage().indexOf("1 to 3"), -1) << refused.errorMessage().toStdString();
     }
     EXPECT_EQ(keyboard().activeProfile(), 1);
+    // Window reports are a desktop shell's (KWin's script); on this desktop nobody may send them.
+    const QDBusMessage report = call("ReportActiveWindow", {QString("steam_app_570"), QString("Dota 2")});
+    EXPECT_EQ(report.errorName().toStdString(), "org.freedesktop.DBus.Error.AccessDenied");
 
     EXPECT_FALSE(mainWindow()) << "/Start keeps the window in the tray";
     EXPECT_EQ(call("ShowWindow").type(), QDBusMessage::ReplyMessage);

@@ -166,6 +166,16 @@ void DesktopSession::TearDown() {
 }
 
 std::vector<std::string> DesktopSession::env() const {
+    std::vector<std::string> entries = sessionEnv();
+    for (const std::string& extra : extraEnv) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(entries, [&](const std::string& e) { return e.starts_with(name); });
+        entries.push_back(extra);
+    }
+    return entries;
+}
+
+std::vector<std::string> DesktopSession::sessionEnv() const {
     return {"DISPLAY=" + display,
             "XDG_RUNTIME_DIR=" + (root / "run").string(),
             "XDG_CONFIG_HOME=" + (root / "cfg").string(),

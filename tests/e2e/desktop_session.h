@@ -145,6 +145,8 @@ protected:
     static std::string languageText(const std::string& key, bool polish = false);
 
     std::vector<std::string> env() const;
+    // "NAME=value" entries that replace or add to env()'s (a desktop the test stands for).
+    std::vector<std::string> extraEnv;
     // Message boxes wait for a real answer on the desktop instead of being answered at once.
     bool realMessageBoxes = false;
 
@@ -158,6 +160,7 @@ protected:
     void startWithKeyboard();
 
 private:
+    std::vector<std::string> sessionEnv() const;
     // Starts argv until it owns the display's selection (a window or compositing manager).
     bool startOwnerOf(const std::string& selection, std::unique_ptr<ChildProcess>& process,
                       const std::vector<std::string>& argv);

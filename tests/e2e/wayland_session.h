@@ -134,6 +134,13 @@ protected:
         args.insert(args.begin(), wayland::kProgramDir + "/keyvane");
         keyvane_ = start(std::move(args));
     }
+    // Ends programs started with start(): runuser passes SIGTERM on to them (a SIGKILL would end
+    // runuser alone).
+    static void endAll(std::vector<std::unique_ptr<ChildProcess>>& programs) {
+        for (auto& p : programs) p->signal(SIGTERM);
+        for (auto& p : programs) p->wait(std::chrono::seconds(5));
+        programs.clear();
+    }
     std::string log() const { return wayland::ReadFile(home() / "automation.log"); }
     bool waitForLog(const std::string& line) const {
         return WaitUntil([&] { return ("\n" + log()).find("\n" + line + "\n") != std::string::npos; });
@@ -145,11 +152,18 @@ protected:
     }
     // sway's window tree as JSON.
     std::string tree() {
+        RunToEnd({"/usr/bin/swaymsg", "-s", swaySocket(), "-t", "get_tree"}, root / "tree.json");
+        return wayland::ReadFile(root / "tree.json");
+    }
+    // A command to sway ("[app_id=game] focus"); whether sway took it.
+    bool swaymsg(const std::string& command) {
+        return RunToEnd({"/usr/bin/swaymsg", "-s", swaySocket(), command}, root / "swaymsg.out") == 0;
+    }
+    std::string swaySocket() const {
         std::string socket;
         for (const auto& entry : std::filesystem::directory_iterator(home() / "run"))
             if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
-        RunToEnd({"/usr/bin/swaymsg", "-s", socket, "-t", "get_tree"}, root / "tree.json");
-        return wayland::ReadFile(root / "tree.json");
+        return socket;
     }
 
     // sway's X display, once XWayland listens there (sway sets it up at its start).
@@ -165,7 +179,9 @@ protected:
 
     // More of sway's configuration (bindings), set before SetUp.
     std::string swayConfig;
-    // The window system keyvane runs on: "wayland", or "xcb" with xDisplay (XWayland).
+    // The window system keyvane runs on: "wayland", or "xcb" with xDisplay (XWayland). A Qt
+    // program on Wayland ends with its compositor, so a test that restarts the compositor runs
+    // the program offscreen.
     std::string qtPlatform = "wayland";
     std::string xDisplay;
     // The session bus the programs use; none when empty.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/focus/reconnecting_focus_watcher.h"
 #include "support/x11_window_manager.h"
 #include "support/xvfb_display.h"
 
@@ -61,12 +62,13 @@ protected:
     xcb_window_t window(const std::string& instance, const std::string& klass) { return wm_->window(instance, klass); }
     void activate(xcb_window_t w) { wm_->activate(w); }
     // Runs the watcher on its descriptor's readiness until the last report is want.
-    bool waitForReport(const FocusedWindow& want) {
+    bool waitForReport(const FocusedWindow& want) { return waitForReport(*watcher_, want); }
+    bool waitForReport(FocusWatcher& watcher, const FocusedWindow& want) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (reports_.empty() || !(reports_.back() == want)) {
-            if (std::chrono::steady_clock::now() > end || watcher_->fd() < 0) return false;
-            pollfd p{watcher_->fd(), POLLIN, 0};
-            if (poll(&p, 1, 200) > 0) watcher_->dispatch();
+            if (std::chrono::steady_clock::now() > end || watcher.fd() < 0) return false;
+            pollfd p{watcher.fd(), POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) watcher.dispatch();
         }
         return true;
     }
@@ -91,8 +93,19 @@ TEST_F(X11FocusWatcherTest, ReportsTheActiveWindowsClassAndTitleAsTheWindowManag
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0], FocusedWindow{});
 
+    // The report says when the window manager made the change, on the steady clock (the
+    // server counts whole milliseconds).
+    std::optional<std::chrono::steady_clock::time_point> changedAt;
+    watcher_->onFocus = [&](const FocusedWindow& w) {
+        reports_.push_back(w);
+        changedAt = watcher_->changedAt();
+    };
+    const auto before = std::chrono::steady_clock::now();
     activate(browser);
     EXPECT_TRUE(waitForReport({"firefox", "Navigator", "Łódź – YouTube", 4242}));
+    ASSERT_TRUE(changedAt);
+    EXPECT_GE(*changedAt, before - std::chrono::milliseconds(1));
+    EXPECT_LE(*changedAt, std::chrono::steady_clock::now());
     setText(browser, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "News");  // a tab changes the title
     EXPECT_TRUE(waitForReport({"firefox", "Navigator", "News", 4242}));
     activate(game);
@@ -138,6 +151,52 @@ TEST_F(X11FocusWatcherTest, AServerThatGoesAwayEndsTheWatchAndKeepsTheLastReport
     std::string why;
     EXPECT_FALSE(OpenX11FocusWatcher(display_.c_str(), &why));
     EXPECT_NE(why.find(display_), std::string::npos) << why;
+}
+
+TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheLastReportStaysMeanwhile) {
+    const std::optional<std::filesystem::path> socket = X11DisplaySocket(display_);
+    ASSERT_TRUE(socket) << display_;
+    std::unique_ptr<FocusWatcher> watcher = KeepReconnecting(
+        std::move(watcher_), [d = display_](std::string* why) { return OpenX11FocusWatcher(d.c_str(), why); },
+        *socket);
+    std::vector<std::string> statuses;
+    watcher->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
+    watcher->onStatus = [&](const std::string& s) { statuses.push_back(s); };
+    activate(window("term", "XTerm"));
+    ASSERT_TRUE(waitForReport(*watcher, {"XTerm", "term", ""}));
+
+    // The server ends: the watcher says so, reports nothing and keeps its descriptor.
+    wm_.reset();
+    stopServer();
+    const int fd = watcher->fd();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (statuses.empty() && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) > 0) watcher->dispatch();
+    }
+    ASSERT_EQ(statuses, std::vector<std::string>{"lost X11 (_NET_ACTIVE_WINDOW on " + display_ + ")"});
+    EXPECT_EQ(watcher->fd(), fd);
+    EXPECT_EQ(reports_.back(), (FocusedWindow{"XTerm", "term", ""}));
+    EXPECT_NE(watcher->description().find("waiting for " + socket->string()), std::string::npos);
+
+    // A new server on the same display: the watcher connects by itself and follows its windows.
+    std::string number;
+    xvfb_ = test::StartXvfb("320x240x24", &number, display_.c_str());
+    ASSERT_EQ(":" + number, display_) << "Xvfb could not be started again on " << display_;
+    wm_ = std::make_unique<test::X11WindowManager>(display_);
+    ASSERT_TRUE(wm_->ready());
+    activate(window("Navigator", "firefox"));
+    EXPECT_TRUE(waitForReport(*watcher, {"firefox", "Navigator", ""}));
+    EXPECT_EQ(statuses.back(), "back: X11 (_NET_ACTIVE_WINDOW on " + display_ + ")");
+    EXPECT_EQ(watcher->fd(), fd);
+}
+
+TEST(X11DisplaySocket, NamesTheSocketOfLocalDisplaysOnly) {
+    EXPECT_EQ(X11DisplaySocket(":0"), std::filesystem::path("/tmp/.X11-unix/X0"));
+    EXPECT_EQ(X11DisplaySocket(":12.1"), std::filesystem::path("/tmp/.X11-unix/X12"));
+    EXPECT_EQ(X11DisplaySocket("unix:3"), std::filesystem::path("/tmp/.X11-unix/X3"));
+    for (const char* remote : {"localhost:10.0", "host:0", "", ":", ":x", "/tmp/launch-1/org.x:0"})
+        EXPECT_EQ(X11DisplaySocket(remote), std::nullopt) << remote;
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ inline std::string ReadDisplayNumber(int fd, int timeoutMs = 10000) {
 }
 
 // Starts "Xvfb -displayfd" with one screen of that size ("800x600x24"); its process id, and the
-// display number it took in *number (empty when it did not start).
-inline pid_t StartXvfb(const char* screen, std::string* number) {
+// display number it took in *number (empty when it did not start). With display (":5") that
+// display is taken; *number is then written once the server is ready.
+inline pid_t StartXvfb(const char* screen, std::string* number, const char* display = nullptr) {
     number->clear();
     int fds[2];
     if (::pipe(fds) != 0) return -1;
@@ -29,8 +30,12 @@ inline pid_t StartXvfb(const char* screen, std::string* number) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+        if (display)
+            ::execlp("Xvfb", "Xvfb", display, "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+        else
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -3,46 +3,97 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/focus/reconnecting_focus_watcher.h"
+#include "platform/focus/reported_focus_watcher.h"
+
 #ifdef KEYVANE_HAS_X11_FOCUS
 #include "platform/x11/x11_focus_watcher.h"
+#endif
+#ifdef KEYVANE_HAS_WLR_FOCUS
+#include "platform/wayland/wlr_focus_watcher.h"
 #endif
 
 namespace keyvane {
 
 namespace {
 
-bool EnvSet(const char* name) {
+const char* Env(const char* name) {
     const char* value = std::getenv(name);
-    return value && *value;
+    return value && *value ? value : nullptr;
 }
 
-bool OnGnome() {
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    return desktop && std::string_view(desktop).find("GNOME") != std::string_view::npos;
+bool OnDesktop(std::string_view name) {
+    const char* desktop = Env("XDG_CURRENT_DESKTOP");
+    return desktop && std::string_view(desktop).find(name) != std::string_view::npos;
+}
+
+// The socket of the Wayland display: WAYLAND_DISPLAY itself when it is a path, else in the
+// runtime folder.
+std::filesystem::path WaylandSocket(const char* display) {
+    const std::filesystem::path name(display);
+    if (name.is_absolute()) return name;
+    const char* runtime = Env("XDG_RUNTIME_DIR");
+    return std::filesystem::path(runtime ? runtime : "/run/user") / name;
 }
 
 }  // namespace
 
 FocusWatcherChoice ChooseFocusWatcher() {
     FocusWatcherChoice choice;
-    std::string why = "this build has no X11 support (xcb was not found)";
-#ifdef KEYVANE_HAS_X11_FOCUS
-    choice.watcher = OpenX11FocusWatcher(nullptr, &why);
+    const char* wayland = Env("WAYLAND_DISPLAY");
+    std::string waylandWhy;
+#ifdef KEYVANE_HAS_WLR_FOCUS
+    if (wayland) {
+        if (auto watcher = OpenWlrFocusWatcher(wayland, &waylandWhy)) {
+            choice.description = watcher->description();
+            choice.note = "the compositor lists its windows, native Wayland and XWayland alike";
+            choice.watcher = KeepReconnecting(std::move(watcher),
+                                              [display = std::string(wayland)](std::string* why) {
+                                                  return OpenWlrFocusWatcher(display.c_str(), why);
+                                              },
+                                              WaylandSocket(wayland));
+            return choice;
+        }
+    }
+#else
+    waylandWhy = "this build has no Wayland support (libwayland-client was not found)";
 #endif
-    const bool wayland = EnvSet("WAYLAND_DISPLAY");
-    if (choice.watcher) {
-        choice.description = choice.watcher->description();
-        if (wayland)
-            choice.note = "on this Wayland desktop only windows of X11 programs (XWayland) are seen; native "
-                          "Wayland windows are not";
+    if (wayland && OnDesktop("KDE")) {
+        auto watcher = std::make_unique<ReportedFocusWatcher>("KWin script");
+        choice.reported = watcher.get();
+        choice.reporterBusName = "org.kde.KWin";
+        choice.description = watcher->description();
+        choice.note = "KWin on Wayland: the program loads a KWin script through org.kde.KWin's scripting "
+                      "interface, and the script reports the window in front";
+        choice.watcher = std::move(watcher);
         return choice;
     }
-    choice.description = "none: " + why;
-    if (wayland && OnGnome())
-        choice.note = "GNOME on Wayland tells no program which window is in front; a GNOME Shell extension "
-                      "would be needed";
+
+    std::string why = "this build has no X11 support (xcb was not found)";
+#ifdef KEYVANE_HAS_X11_FOCUS
+    if (auto watcher = OpenX11FocusWatcher(nullptr, &why)) {
+        choice.description = watcher->description();
+        const std::string display = Env("DISPLAY") ? Env("DISPLAY") : "";
+        if (const std::optional<std::filesystem::path> socket = X11DisplaySocket(display))
+            watcher = KeepReconnecting(std::move(watcher),
+                                       [display](std::string* reason) { return OpenX11FocusWatcher(display.c_str(), reason); },
+                                       *socket);
+        choice.watcher = std::move(watcher);
+    }
+#endif
+    const bool gnome = wayland && OnDesktop("GNOME");
+    if (!choice.watcher) choice.description = "none: " + why;
+    if (gnome) choice.reporterBusName = "org.gnome.Shell";
+    if (gnome)
+        choice.note = "GNOME on Wayland tells no program which window is in front, so only windows of X11 "
+                      "programs (XWayland) are seen; a GNOME Shell extension calling ReportActiveWindow on "
+                      "org.keyvane.Keyvane would make every window count";
+    else if (wayland && choice.watcher)
+        choice.note = "on this Wayland desktop only windows of X11 programs (XWayland) are seen: " + waylandWhy;
     else if (wayland)
-        choice.note = "this version sees the window in front only through X11 (XWayland)";
+        choice.note = "the Wayland compositor does not say which window is in front: " + waylandWhy;
+    else if (choice.watcher)
+        choice.note = "an X11 session: the window manager names the active window";
     return choice;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/text_encoding.h"
 
@@ -41,17 +42,23 @@ std::string PropertyBytes(xcb_connection_t* c, xcb_get_property_cookie_t cookie,
     return value;
 }
 
+// The X server's time (milliseconds, 32 bits, wrapping) of the event as a time on the steady
+// clock. Servers on this machine count on CLOCK_MONOTONIC, as the steady clock does; an age
+// beyond a second (or in the future) means a server counting on another clock (over the
+// network): nullopt.
+std::optional<std::chrono::steady_clock::time_point> ServerTimeOnSteadyClock(xcb_timestamp_t time) {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    const uint32_t nowMs = static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000);
+    const int32_t ageMs = static_cast<int32_t>(nowMs - time);
+    if (ageMs < 0 || ageMs > 1000) return std::nullopt;
+    return now - std::chrono::milliseconds(ageMs);
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
     for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
-    return out;
-}
-
-// Valid UTF-8 in, valid UTF-8 out: what is not a sequence becomes U+FFFD.
-std::string CleanUtf8(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    std::string out;
-    for (size_t pos = 0; pos < bytes.size();) AppendUtf8(out, NextUtf8(bytes, pos));
     return out;
 }
 
@@ -71,18 +78,22 @@ public:
 
     std::string description() const override { return "X11 (_NET_ACTIVE_WINDOW on " + display_ + ")"; }
     int fd() const override { return gone_ ? -1 : xcb_get_file_descriptor(c_); }
+    std::optional<std::chrono::steady_clock::time_point> changedAt() const override { return changedAt_; }
 
     bool dispatch() override {
         if (gone_) return false;
         bool activeChanged = !started_, windowChanged = false;
+        changedAt_.reset();
         started_ = true;
         auto take = [&](xcb_generic_event_t* event) {
             if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                if (p->window == root_ && p->atom == netActiveWindow_) activeChanged = true;
-                else if (p->window == active_ && active_ != XCB_WINDOW_NONE &&
-                         (p->atom == XCB_ATOM_WM_CLASS || p->atom == XCB_ATOM_WM_NAME || p->atom == netWmName_))
-                    windowChanged = true;
+                const bool active = p->window == root_ && p->atom == netActiveWindow_;
+                const bool window = !active && p->window == active_ && active_ != XCB_WINDOW_NONE &&
+                                    (p->atom == XCB_ATOM_WM_CLASS || p->atom == XCB_ATOM_WM_NAME || p->atom == netWmName_);
+                if (active || window) changedAt_ = ServerTimeOnSteadyClock(p->time);
+                activeChanged |= active;
+                windowChanged |= window;
             }
             // Errors (a window that went away between its report and our requests) are left:
             // the property reads of such a window come back empty.
@@ -176,12 +187,25 @@ private:
                netWmPid_ = XCB_ATOM_NONE;
     xcb_window_t active_ = XCB_WINDOW_NONE;
     FocusedWindow last_;
+    std::optional<std::chrono::steady_clock::time_point> changedAt_;
     bool reported_ = false;
     bool started_ = false;
     bool gone_ = false;
 };
 
 }  // namespace
+
+std::optional<std::filesystem::path> X11DisplaySocket(std::string_view display) {
+    const size_t colon = display.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return std::nullopt;
+    const std::string_view rest = display.substr(colon + 1);
+    const std::string_view number = rest.substr(0, rest.find('.'));
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::filesystem::path("/tmp/.X11-unix") / ("X" + std::string(number));
+}
 
 std::unique_ptr<FocusWatcher> OpenX11FocusWatcher(const char* display, std::string* why) {
     const char* name = display ? display : std::getenv("DISPLAY");

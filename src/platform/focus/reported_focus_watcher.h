@@ -1,0 +1,32 @@
+#pragma once
+// A focus watcher fed by the desktop shell itself: a script in the shell (KWin's scripting, a
+// GNOME Shell extension) calls the program's ReportActiveWindow over the session bus, and the
+// bus service hands each report to report(). The reports wait behind an eventfd, so the host
+// takes them from the same kind of descriptor as every other watcher's news.
+#include <string>
+
+#include "platform/focus_watcher.h"
+
+namespace keyvane {
+
+class ReportedFocusWatcher : public FocusWatcher {
+public:
+    // what: who reports ("KWin script"); the description names it.
+    explicit ReportedFocusWatcher(std::string what);
+    ~ReportedFocusWatcher() override;
+
+    std::string description() const override { return what_ + " (ReportActiveWindow on the session bus)"; }
+    int fd() const override { return fd_; }
+    bool dispatch() override;
+
+    // A report of the shell's; only the last one before dispatch() counts.
+    void report(const FocusedWindow& w);
+
+private:
+    std::string what_;
+    int fd_ = -1;
+    FocusedWindow pending_, last_;
+    bool hasPending_ = false, reported_ = false;
+};
+
+}  // namespace keyvane
