@@ -39,6 +39,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/key_buttons.h"
 #include "ui/about_dlg.h"
+#include "ui/app_profiles_dlg.h"
 #include "ui/composite_dlg.h"
 #include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
@@ -106,6 +107,9 @@ void CKeyvaneDlg::onCommand(int id) {
         case CMD_RESTORE_BACKUP: RestoreFromBackup(); break;
         case CMD_BACKUP: BackupToFile(); break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
+        case CMD_APP_PROFILES:
+            if (openAppProfiles) appProfiles_ = openAppProfiles();
+            break;
         case 1006: ApplyNow(); break;
         default:
             if (id >= kProfileMenuDefault && id <= kProfileMenuLast) OnProfileMenuCommand(id);
@@ -133,7 +137,7 @@ void CKeyvaneDlg::writeScreenshotIfAsked() {
     if (const QString folder = ScreenshotSeriesFolder(); !folder.isEmpty() && !screenshotSeries_) {
         screenshotSeries_ = true;
         // The key dialog of G1, its macro page (the macro-edit button), the profile manager, the
-        // update dialog and About.
+        // update dialog, About and the application profiles.
         auto composite = [] { return static_cast<QWidget*>(OpenCompositeDialogInstance()); };
         WriteScreenshotSeries(
             this, folder,
@@ -144,7 +148,9 @@ void CKeyvaneDlg::writeScreenshotIfAsked() {
               [this] { profileManager()->OnCancel(); }},
              {"update", [this] { onFirmwareUpdate(); }, [this] { return static_cast<QWidget*>(updateDialog()); },
               [this] { updateDialog()->OnCancel(); }},
-             {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr}},
+             {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr},
+             {"apps", [this] { onCommand(CMD_APP_PROFILES); },
+              [this] { return static_cast<QWidget*>(appProfilesDialog()); }, [this] { appProfilesDialog()->OnCancel(); }}},
             [this] { onExit(); });
     }
     // Without a display (scripts/run offscreen) the window is written to a picture instead.
@@ -354,6 +360,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
     if (aboutDialog_) aboutDialog_->applyLanguage(index);
     if (updateDialog_) updateDialog_->applyLanguage(index);
     if (profileManager_ && profileManager_->isOpen()) profileManager_->applyLanguage(index);
+    if (appProfiles_) appProfiles_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -452,10 +459,13 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
     }
 }
 
+CAppProfilesDlg* CKeyvaneDlg::appProfilesDialog() const { return appProfiles_; }
+
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
     CloseCompositeDialog();
     if (profileManager_ && profileManager_->isOpen()) profileManager_->OnCancel();
+    if (appProfiles_ && appProfiles_->isVisible()) appProfiles_->OnCancel();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

@@ -1,5 +1,5 @@
-// The main window's button menu: Backup to and Restore from a ".fwc" file, and the earlier
-// configurations kept before each write to the keyboard.
+// The main window's button menu: Backup to and Restore from a ".fwc" file, the earlier
+// configurations kept before each write to the keyboard, and the application profiles.
 #include <QCursor>
 #include <QMenu>
 #include <filesystem>
@@ -34,6 +34,7 @@ void CKeyvaneDlg::ShowButtonMenu() {
         connect(item, &QAction::triggered, this, [this, entry] { RestoreEarlierConfiguration(entry.file, entry.label); });
     }
     if (history.empty()) earlier->addAction(QString::fromStdString(LangText("HISTORY_EMPTY", lang)))->setEnabled(false);
+    if (openAppProfiles) menu.addAction(QString::fromStdString(LangText("MENU_APP_RULES", lang)))->setData(CMD_APP_PROFILES);
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen && chosen->data().isValid()) onCommand(chosen->data().toInt());
 }
