@@ -2,9 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "platform/x11/x11_window_props.h"
@@ -18,6 +20,9 @@ constexpr uint32_t kEscapeKeysym = 0xFF1B;
 // How deep under a frame the program's window is looked for: window managers nest it one or two
 // levels down.
 constexpr int kFrameDepth = 4;
+// How often, and how far apart, a grab another client holds is tried again: half a second in all.
+constexpr int kGrabAttempts = 25;
+constexpr std::chrono::milliseconds kGrabRetry{20};
 
 template <typename Reply>
 struct Freed {
@@ -64,12 +69,21 @@ public:
         xcb_create_glyph_cursor(c_, cursor_, font, font, kCrosshairGlyph, kCrosshairGlyph + 1, 0, 0, 0, 0xFFFF,
                                 0xFFFF, 0xFFFF);
         xcb_close_font(c_, font);
-        Freed<xcb_grab_pointer_reply_t> pointer{xcb_grab_pointer_reply(
-            c_,
-            xcb_grab_pointer(c_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_, XCB_CURRENT_TIME),
-            nullptr)};
-        if (!pointer || pointer->status != XCB_GRAB_STATUS_SUCCESS) {
+        // The click on "Pick a window" may still be in a window manager's hands (it grabs the
+        // pointer on a press to focus and raise the window): the grab is tried again for a while.
+        uint8_t status = XCB_GRAB_STATUS_NOT_VIEWABLE;
+        for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(kGrabRetry);
+            Freed<xcb_grab_pointer_reply_t> pointer{xcb_grab_pointer_reply(
+                c_,
+                xcb_grab_pointer(c_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_,
+                                 XCB_CURRENT_TIME),
+                nullptr)};
+            status = pointer ? pointer->status : uint8_t{XCB_GRAB_STATUS_NOT_VIEWABLE};
+            if (status != XCB_GRAB_STATUS_ALREADY_GRABBED && status != XCB_GRAB_STATUS_FROZEN) break;
+        }
+        if (status != XCB_GRAB_STATUS_SUCCESS) {
             if (why) *why = "another program holds the pointer";
             return false;
         }
