@@ -135,8 +135,9 @@ void CAppProfilesDlg::takeWindow(const FocusedWindow& window) {
     // A window that names no application can still be told by its title.
     if (!app.empty()) appEdit_->setText(QString::fromStdString(app));
     else titleEdit_->setText(QString::fromStdString(window.title));
+    // Brackets, not quotation marks: the languages quote differently.
     std::string picked = app;
-    if (!window.title.empty()) picked += (picked.empty() ? "\u201C" : " \u2014 \u201C") + window.title + "\u201D";
+    if (!window.title.empty()) picked = app.empty() ? window.title : app + " (" + window.title + ")";
     pickedText_ = QString::fromStdString(picked);
     if (pickedText_.isEmpty()) {
         pickNoteKey_ = "APPS_PICKED_NOTHING";

@@ -61,6 +61,7 @@ struct Column {
 constexpr Column kColumns[] = {{"APPS_COLUMN_APP", 190}, {"APPS_COLUMN_TITLE", 250}, {"APPS_COLUMN_PROFILE", 100}};
 
 constexpr int kProfiles = 3;
+constexpr int64_t kAnyColour = 0x808080;
 const QString kTextStyle = QStringLiteral("color:#E4E4E4;background:transparent");
 // Notes that ask for the user's attention: the skin's amber.
 const QString kNoticeStyle = QStringLiteral("color:#FFB84D;background:transparent");
@@ -248,6 +249,9 @@ void CAppProfilesDlg::showRules(int select) {
                            rule.app.empty() ? Text("APPS_ANY_APP", lang_) : QString::fromStdString(rule.app));
         list_->SetItemText(row, kColumnTitle,
                            rule.title.empty() ? Text("APPS_ANY_TITLE", lang_) : QString::fromStdString(rule.title));
+        // "Any" in grey, so that it does not read as a pattern.
+        if (rule.app.empty()) list_->SetItemTextColor(row, kColumnApp, kAnyColour);
+        if (rule.title.empty()) list_->SetItemTextColor(row, kColumnTitle, kAnyColour);
         list_->SetItemText(row, kColumnProfile, ProfileText(rule.profile, lang_));
     }
     if (select >= 0 && select < list_->GetItemCount(StateAll)) list_->SetItemStates(select, StateSelected | StateFocused);
