@@ -109,8 +109,12 @@ bool CAppProfilesDlg::startX11Pick() {
 }
 
 void CAppProfilesDlg::endX11Pick() {
-    delete pickNotifier_;
-    pickNotifier_ = nullptr;
+    // The pick ends from the notifier's own signal: it goes once that has returned.
+    if (pickNotifier_) {
+        pickNotifier_->setEnabled(false);
+        pickNotifier_->deleteLater();
+        pickNotifier_ = nullptr;
+    }
     picker_.reset();
     button(kPick)->setEnabled(true);
 }
