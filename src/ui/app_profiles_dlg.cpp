@@ -268,8 +268,9 @@ bool CAppProfilesDlg::reloadFromStore() {
     if (stored == rules_) return false;
     const int row = chosenRow();
     rules_ = std::move(stored);
-    // Another program (keyvane-ctl apps) changed the rules: the list shows them as they are, and
-    // an action the user meant for the list as it was is not carried out on the new one.
+    // The rules were changed elsewhere (keyvane-ctl apps, the tray menu): the list shows them as
+    // they are, and an action the user meant for the list as it was is not carried out on the new
+    // one.
     outsideNote_->setText(Text("APPS_CHANGED_OUTSIDE", lang_));
     showRules(row);
     return true;
