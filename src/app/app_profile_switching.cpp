@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "ui/automation_log.h"
+#include "ui/app_profiles_dlg.h"
 
 namespace keyvane {
 
@@ -60,6 +61,7 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
     connect(settingsWatch_, &QFileSystemWatcher::directoryChanged, this, [this] { reloadRules(); });
     reloadRules();
     openWatcher();
+    dialog_.openAppProfiles = [this] { return openDialog(); };
 }
 
 AppProfileSwitching::~AppProfileSwitching() = default;
@@ -85,6 +87,7 @@ void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, cons
             AutomationLog("application profile ignores its own window");
             return;
         }
+        recent_.add(w);
         switcher_.focusChanged(w, watcher_->changedAt());
         reschedule();
     };
@@ -162,10 +165,26 @@ QString AppProfileSwitching::holdNote(int language) const {
         case SwitchHold::KeyDialog: key = "APPS_WAIT_KEY_DIALOG"; break;
         case SwitchHold::ProfileManager: key = "APPS_WAIT_PROFILE_MANAGER"; break;
         case SwitchHold::UnsavedEdits: key = "APPS_WAIT_UNSAVED"; break;
+        case SwitchHold::AppProfiles: key = "APPS_WAIT_APP_PROFILES"; break;
         case SwitchHold::None:
         case SwitchHold::NoKeyboard: return {};
     }
     return QString::fromStdString(LangText(key, language));
+}
+
+CAppProfilesDlg* AppProfileSwitching::openDialog() {
+    if (!dialogWindow_) {
+        // A window is picked with the mouse only where this program talks to an X server of an
+        // X11 session; under Wayland the X server sees only XWayland's windows.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        dialogWindow_ = new CAppProfilesDlg(
+            &dialog_, {watcherDescription_, [this] { return recent_.windows(); }, x11});
+    }
+    dialogWindow_->show();
+    dialogWindow_->raise();
+    dialogWindow_->activateWindow();
+    return dialogWindow_;
 }
 
 void AppProfileSwitching::attachTray(CTrayIcon& tray) {

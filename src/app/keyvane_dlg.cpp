@@ -36,6 +36,7 @@
 #include "ui/profile_bar.h"
 #include "ui/about_dlg.h"
 #include "ui/control_ids/main.h"
+#include "ui/app_profiles_dlg.h"
 #include "ui/composite_dlg.h"
 #include "ui/update_dlg.h"
 #include "ui/main_indicators.h"
@@ -109,6 +110,9 @@ void CKeyvaneDlg::onCommand(int id) {
             if (backupMenu_) backupMenu_->BackupToFile();
             break;
         case CMD_FIRMWARE_UPDATE: onFirmwareUpdate(); break;
+        case CMD_APP_PROFILES:
+            if (openAppProfiles) appProfiles_ = openAppProfiles();
+            break;
         case kApply:
             if (keyPanel_) keyPanel_->ApplyNow();
             break;
@@ -138,7 +142,7 @@ void CKeyvaneDlg::writeScreenshotIfAsked() {
     if (const QString folder = ScreenshotSeriesFolder(); !folder.isEmpty() && !screenshotSeries_) {
         screenshotSeries_ = true;
         // The key dialog of G1, its macro page (the macro-edit button), the profile manager, the
-        // update dialog and About.
+        // update dialog, About and the application profiles.
         auto composite = [] { return static_cast<QWidget*>(OpenCompositeDialogInstance()); };
         WriteScreenshotSeries(
             this, folder,
@@ -150,7 +154,9 @@ void CKeyvaneDlg::writeScreenshotIfAsked() {
               [this] { profileBar_->profileManager()->OnCancel(); }},
              {"update", [this] { onFirmwareUpdate(); }, [this] { return static_cast<QWidget*>(updateDialog()); },
               [this] { updateDialog()->OnCancel(); }},
-             {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr}},
+             {"about", [this] { onAbout(); }, [this] { return aboutDialog(); }, nullptr},
+             {"apps", [this] { onCommand(CMD_APP_PROFILES); },
+              [this] { return static_cast<QWidget*>(appProfilesDialog()); }, [this] { appProfilesDialog()->OnCancel(); }}},
             [this] { onExit(); });
     }
     // Without a display (scripts/run offscreen) the window is written to a picture instead.
@@ -280,6 +286,7 @@ void CKeyvaneDlg::applyLanguage(int index) {
     if (updateDialog_) updateDialog_->applyLanguage(index);
     if (CKeyvane_DlgProfile* manager = profileBar_ ? profileBar_->openProfileManager() : nullptr)
         manager->applyLanguage(index);
+    if (appProfiles_) appProfiles_->applyLanguage(index);
     auto text = [index](const char* key) { return QString::fromStdString(LangText(key, index)); };
     setWindowTitle(text("MAIN_CAPTION"));
     static constexpr std::pair<int, const char*> captions[] = {
@@ -386,10 +393,13 @@ void CKeyvaneDlg::onTimer(uint32_t id) {
     }
 }
 
+CAppProfilesDlg* CKeyvaneDlg::appProfilesDialog() const { return appProfiles_; }
+
 void CKeyvaneDlg::closeSecondaryDialogs() {
     if (aboutDialog_) aboutDialog_->close();
     CloseCompositeDialog();
     if (CKeyvane_DlgProfile* manager = profileBar_ ? profileBar_->openProfileManager() : nullptr) manager->OnCancel();
+    if (appProfiles_ && appProfiles_->isVisible()) appProfiles_->OnCancel();
 }
 
 int CKeyvaneDlg::ShutdownSequence() {

@@ -23,6 +23,7 @@ class QtUiBridge;
 class BackupMenu;
 class BusyIndicator;
 class CAboutDlg;
+class CAppProfilesDlg;
 class CKeyvane_DlgUpdate;
 class CPngButton;
 class CTrayIcon;
@@ -47,6 +48,7 @@ public:
         CMD_RESTORE_BACKUP = 32776,
         CMD_BACKUP = 32777,
         CMD_FIRMWARE_UPDATE = 32780,
+        CMD_APP_PROFILES = 32782,
     };
     void onCommand(int id);
     // Opens the help page of the language in force (or the English one) with the desktop's
@@ -86,6 +88,11 @@ public:
     // Runs when the program is about to end (Exit, MSG_KILL): closes the secondary dialogs,
     // removes the tray icon and frees the configuration. Returns 1.
     int ShutdownSequence();
+
+    // Shows the application profiles dialog (CMD_APP_PROFILES: the tray and the Button menu),
+    // which the profile switching by application keeps; unset, there is no such command.
+    std::function<CAppProfilesDlg*()> openAppProfiles;
+    CAppProfilesDlg* appProfilesDialog() const;
 
     // Called with the result code when the dialog's run ends.
     std::function<void(int)> onEnded;
@@ -169,6 +176,7 @@ private:
     ProfileBar* profileBar_ = nullptr;
     BackupMenu* backupMenu_ = nullptr;
     BusyIndicator* busy_ = nullptr;
+    QPointer<CAppProfilesDlg> appProfiles_;
     // The automation log notes the first painting after each Open.
     bool paintPending_ = false;
     bool screenshotSeries_ = false;  // the help pages' pictures, written once

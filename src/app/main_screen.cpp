@@ -130,7 +130,8 @@ void CKeyvaneDlg::buildPanels() {
     connect(profileBar_, &ProfileBar::pendingEditsApplyRequested, keyPanel_, &KeyPanel::ApplyNow);
     connect(profileBar_, &ProfileBar::helpRequested, this, [this] { onHelp(); });
 
-    backupMenu_ = new BackupMenu(*this, CMD_RESTORE_BACKUP, CMD_BACKUP);
+    backupMenu_ = new BackupMenu(*this, CMD_RESTORE_BACKUP, CMD_BACKUP, CMD_APP_PROFILES);
+    backupMenu_->offersAppProfiles = [this] { return static_cast<bool>(openAppProfiles); };
     connect(backupMenu_, &BackupMenu::commandChosen, this, [this](int id) { onCommand(id); });
     connect(backupMenu_, &BackupMenu::restoreNotApplied, keyPanel_, &KeyPanel::ConfigurationChanged);
 }

@@ -16,7 +16,7 @@
 namespace keyvane {
 namespace {
 
-enum : int { kOpen = 32771, kAbout = 32773, kExit = 32774 };
+enum : int { kOpen = 32771, kAbout = 32773, kExit = 32774, kAppRules = 32782 };
 
 QString Text(const char* key) { return QString::fromStdString(LangText(key, CurrentLanguageIndex())); }
 
@@ -52,6 +52,7 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu()) {
         if (onAppSwitching) onAppSwitching(on);
         AutomationLog(std::string("application profiles ") + (on ? "on" : "off"));
     });
+    appRules_ = command(kAppRules);
     // Start at log-in: the per-user autostart entry, written or removed at once.
     autostart_ = menu_->addAction(QString());
     autostart_->setCheckable(true);
@@ -149,7 +150,7 @@ void CTrayIcon::activate(QSystemTrayIcon::ActivationReason reason) {
 
 void CTrayIcon::prepareMenu() {
     static constexpr std::pair<int, const char*> captions[] = {
-        {kOpen, "MENU_11"}, {kAbout, "MENU_22"}, {kExit, "MENU_33"}};
+        {kOpen, "MENU_11"}, {kAbout, "MENU_22"}, {kExit, "MENU_33"}, {kAppRules, "MENU_APP_RULES"}};
     for (QAction* action : menu_->actions()) {
         for (const auto& [id, key] : captions)
             if (action->data().toInt() == id && !action->menu()) action->setText(Text(key));
@@ -166,6 +167,7 @@ void CTrayIcon::prepareMenu() {
     appSwitching_->setVisible(static_cast<bool>(appSwitching));
     appSwitching_->setText(Text("MENU_APP_PROFILES"));
     appSwitching_->setChecked(appSwitching && appSwitching());
+    appRules_->setVisible(static_cast<bool>(appSwitching));
     autostart_->setText(Text("MENU_AUTOSTART"));
     autostart_->setChecked(AutostartEnabled());
     takeProfileItems();

@@ -24,14 +24,15 @@ public:
     explicit CTrayIcon(QObject* parent);
     ~CTrayIcon() override;
 
-    // A menu command (Open 32771, About 32773, Exit 32774) chosen or double-clicked.
+    // A menu command (Open 32771, About 32773, Exit 32774, Application profiles 32782) chosen or
+    // double-clicked.
     std::function<void(int command)> onCommand;
     // The language chosen in the menu: its index (0 English, 1 Polish).
     std::function<void(int index)> onLanguage;
     // The profile items the menu shows above the language; nullptr or an empty menu: none.
     std::function<QMenu*()> profileMenu;
     // The checkable "Switch profiles by application" item, shown when set: its state, and the
-    // user's choice.
+    // user's choice. With it comes the item that opens the application profiles (command 32782).
     std::function<bool()> appSwitching;
     std::function<void(bool on)> onAppSwitching;
     // A line the tooltip shows below its text when not empty (why profiles do not switch now).
@@ -82,6 +83,7 @@ private:
     QAction* profileSeparator_ = nullptr;
     QAction* autostart_ = nullptr;
     QAction* appSwitching_ = nullptr;
+    QAction* appRules_ = nullptr;
     QList<QAction*> profileActions_;
     QMenu* watchedProfiles_ = nullptr;
     QTimer watch_;

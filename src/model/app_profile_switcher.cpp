@@ -10,6 +10,7 @@ SwitchHold EditingHold() {
     const EditState& e = Edits();
     if (e.compositeOpenCount > 0) return SwitchHold::KeyDialog;
     if (e.profileManagerOpenCount > 0) return SwitchHold::ProfileManager;
+    if (e.appProfilesOpenCount > 0) return SwitchHold::AppProfiles;
     if (e.unsavedChanges || e.profileManagerApplyEnabled) return SwitchHold::UnsavedEdits;
     return SwitchHold::None;
 }

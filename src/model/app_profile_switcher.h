@@ -3,10 +3,11 @@
 // Focus changes are debounced: the switch is made once the focus has stayed put for kDebounce
 // (Alt-Tab across many windows switches once, at the end), or at the latest kMaxDelay after the
 // first change of a run that never settles, so a flood of changes never builds a backlog. It is
-// made only when the wanted profile differs from the keyboard's, and it waits while a key dialog
-// or the profile manager is open or the main window holds unapplied edits, so that switching
-// never asks the user a question. The switcher keeps no timer of its own: its host calls run() at
-// deadline(), on whatever clock it was given (tests give a fake one).
+// made only when the wanted profile differs from the keyboard's, and it waits while a key dialog,
+// the profile manager or the application profiles dialog is open or the main window holds
+// unapplied edits, so that switching never asks the user a question. The switcher keeps no timer
+// of its own: its host calls run() at deadline(), on whatever clock it was given (tests give a
+// fake one).
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@ enum class SwitchHold {
     None,
     KeyDialog,       // the composite key dialog is open
     ProfileManager,  // the profile manager is open
+    AppProfiles,     // the application profiles dialog is open (its rules are being edited)
     UnsavedEdits,    // the main window holds edits not applied
     NoKeyboard,      // no keyboard (or its profile not read): waits quietly
 };

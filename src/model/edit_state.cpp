@@ -14,6 +14,7 @@ void ResetEditState() {
     edits.compositeOpenCount = 0;
     edits.profileManagerOpenCount = 0;
     edits.profileManagerApplyEnabled = 0;
+    edits.appProfilesOpenCount = 0;
 }
 
 }  // namespace keyvane

@@ -68,6 +68,7 @@ inline constexpr std::string_view kProfileLayout = "Skins/Profile.ini";
 inline constexpr std::string_view kUpdateLayout = "Skins/UpdateDlg.ini";
 inline constexpr std::string_view kCompositeLayout = "Skins/Composite.ini";
 inline constexpr std::string_view kAboutLayout = "Skins/About.ini";
+inline constexpr std::string_view kAppProfilesLayout = "Skins/AppProfiles.ini";
 
 // The state image sets: up to five files (normal, hover, pressed, disabled, checked) relative
 // to the program folder; an empty name leaves the slot empty.
@@ -81,6 +82,8 @@ inline constexpr StateFiles kProfile = {"Skins/Profile_normal.jpg", "Skins/Profi
                                         "Skins/Profile_down.jpg", "Skins/Profile_disable.jpg", ""};
 inline constexpr StateFiles kAbout = {"Skins/about_normal.jpg", "Skins/about_over.jpg", "Skins/about_down.jpg",
                                       "Skins/about_normal.jpg", ""};
+inline constexpr StateFiles kAppProfiles = {"Skins/apps_normal.jpg", "Skins/apps_over.jpg", "Skins/apps_down.jpg",
+                                            "Skins/apps_disable.jpg", ""};
 inline constexpr StateFiles kUpdate = {"Skins/update_normal.jpg", "Skins/update_over.jpg", "", "", ""};
 inline constexpr StateFiles kCompositeKey = {"Skins/key_normal.jpg", "Skins/key_over.jpg",
                                              "Skins/key_down.jpg", "Skins/key_disable.jpg", ""};

@@ -17,8 +17,12 @@
 
 namespace keyvane {
 
-BackupMenu::BackupMenu(CBaseDialog& window, int restoreCommand, int backupCommand)
-    : QObject(&window), window_(window), restoreCommand_(restoreCommand), backupCommand_(backupCommand) {
+BackupMenu::BackupMenu(CBaseDialog& window, int restoreCommand, int backupCommand, int appProfilesCommand)
+    : QObject(&window),
+      window_(window),
+      restoreCommand_(restoreCommand),
+      backupCommand_(backupCommand),
+      appProfilesCommand_(appProfilesCommand) {
     connect(qobject_cast<QAbstractButton*>(window_.Control(main_ids::kButtonMenu)), &QAbstractButton::clicked, this,
             [this] { ShowButtonMenu(); });
 }
@@ -38,6 +42,8 @@ void BackupMenu::ShowButtonMenu() {
         connect(item, &QAction::triggered, this, [this, entry] { RestoreEarlierConfiguration(entry.file, entry.label); });
     }
     if (history.empty()) earlier->addAction(QString::fromStdString(LangText("HISTORY_EMPTY", lang)))->setEnabled(false);
+    if (offersAppProfiles && offersAppProfiles())
+        menu.addAction(QString::fromStdString(LangText("MENU_APP_RULES", lang)))->setData(appProfilesCommand_);
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen && chosen->data().isValid()) Q_EMIT commandChosen(chosen->data().toInt());
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The main window's button menu: Backup to and Restore from a ".fwc" file, and the earlier
-// configurations kept before each write to the keyboard.
+// The main window's button menu: Backup to and Restore from a ".fwc" file, the earlier
+// configurations kept before each write to the keyboard, and the application profiles.
 #include <QObject>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace keyvane {
@@ -12,11 +13,16 @@ class CBaseDialog;
 class BackupMenu : public QObject {
     Q_OBJECT
 public:
-    // The menu opens from window's menu button; Restore and Backup carry the window commands
-    // restoreCommand and backupCommand.
-    BackupMenu(CBaseDialog& window, int restoreCommand, int backupCommand);
+    // The menu opens from window's menu button; Restore, Backup and Application profiles carry
+    // the window commands restoreCommand, backupCommand and appProfilesCommand.
+    BackupMenu(CBaseDialog& window, int restoreCommand, int backupCommand, int appProfilesCommand);
 
-    // Shows the menu at the pointer; a chosen Restore or Backup is emitted as its command.
+    // Whether the menu offers the application profiles (the program watches the window in
+    // front); not offered while unset.
+    std::function<bool()> offersAppProfiles;
+
+    // Shows the menu at the pointer; a chosen Restore, Backup or Application profiles is emitted
+    // as its command.
     void ShowButtonMenu();
     void BackupToFile();
     void RestoreFromBackup();
@@ -32,6 +38,7 @@ private:
     CBaseDialog& window_;
     int restoreCommand_;
     int backupCommand_;
+    int appProfilesCommand_;
 };
 
 }  // namespace keyvane

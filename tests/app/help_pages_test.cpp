@@ -69,7 +69,7 @@ TEST(HelpPages, EachLanguageHasAPageShowingItsOwnPictures) {
         }
         // Every picture the build makes in this language is shown, and is a picture of a window,
         // not an empty grab.
-        for (const char* picture : {"main", "composite", "macro", "profiles", "update", "about"}) {
+        for (const char* picture : {"main", "composite", "macro", "profiles", "update", "about", "apps"}) {
             const std::string name = picture + std::string(page.suffix);
             EXPECT_TRUE(shown.count(name)) << name << " is not shown";
             const auto [width, height] = PngSize(kHelp / name);

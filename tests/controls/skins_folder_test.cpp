@@ -171,6 +171,11 @@ std::vector<LayoutKeys> RequiredKeys() {
         {"Skins/UpdateDlg.ini",
          {"UPDATE_TITLE", "CONTROL_CUPButton", "CONTROL_UPButton", "CONTROL_OPENButton", "CONTROL_BACKUPButton",
           "CONTROL_UPStatic", "CONTROL_UPCombox"}},
+        {"Skins/AppProfiles.ini",
+         {"APPS_TITLE", "APPS_LIST", "APPS_UP", "APPS_DOWN", "APPS_APP_LABEL", "APPS_APP_EDIT",
+          "APPS_PROFILE_LABEL", "APPS_PROFILE_COMBO", "APPS_TITLE_LABEL", "APPS_TITLE_EDIT", "APPS_PICK",
+          "APPS_ADD", "APPS_CHANGE", "APPS_REMOVE", "APPS_PICK_NOTE", "APPS_SWITCH", "APPS_NOMATCH_LABEL",
+          "APPS_NOMATCH_COMBO", "APPS_WATCH_NOTE", "APPS_OUTSIDE_NOTE", "CONTROL_OK"}},
     };
 }
 

@@ -110,6 +110,7 @@ TEST_F(SwitcherTest, WaitsWhileEditingAndSwitchesOnceTheHoldEnds) {
     const Hold cases[] = {
         {&EditState::compositeOpenCount, nullptr, SwitchHold::KeyDialog},
         {&EditState::profileManagerOpenCount, nullptr, SwitchHold::ProfileManager},
+        {&EditState::appProfilesOpenCount, nullptr, SwitchHold::AppProfiles},
         {&EditState::profileManagerApplyEnabled, nullptr, SwitchHold::UnsavedEdits},
         {nullptr, &EditState::unsavedChanges, SwitchHold::UnsavedEdits},
     };
@@ -128,7 +129,7 @@ TEST_F(SwitcherTest, WaitsWhileEditingAndSwitchesOnceTheHoldEnds) {
         EXPECT_NE(profile, before);
         EXPECT_EQ(switcher.hold(), SwitchHold::None);
     }
-    EXPECT_EQ(holds.size(), 8u);  // each hold reported once, and its end once
+    EXPECT_EQ(holds.size(), 10u);  // each hold reported once, and its end once
 
     // A window that asks for the profile the keyboard has needs no switch, so nothing waits.
     Edits().unsavedChanges = true;

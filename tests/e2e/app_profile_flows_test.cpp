@@ -4,6 +4,7 @@
 // _NET_ACTIVE_WINDOW. The keyboard's active profile is read from the virtual keyboard.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,57 @@ TEST_F(AppProfileFlows, AnOpenKeyDialogHoldsTheSwitchUntilItCloses) {
     ASSERT_TRUE(clickPlacement(*editor, "Skins/Composite.ini", "CONTROL_CANCEL"));
     ASSERT_TRUE(waitUntilClosed(*editor)) << log();
     EXPECT_EQ(waitForProfile(1), 1) << log();
+}
+
+// "Pick a window" in the application profiles dialog, opened from the tray: the next window
+// clicked (a real click through XTest) gives its class to the rule being typed, first with no
+// window manager, then inside the frame a reparenting window manager puts around it; Escape
+// cancels a pick.
+TEST_F(AppProfileFlows, PickAWindowGivesTheClassOfTheWindowClicked) {
+    startNotificationArea();
+    startWithKeyboard();
+    ASSERT_TRUE(waitForLog("tray icon shown")) << log();
+    const xcb_window_t target = wm_->shown("PickMe", "Level 3 \u2014 Pick Me", 40, 760, 240, 160);
+    ASSERT_TRUE(WaitUntil([&] { return wm_->viewable(target); }));
+    // Open, the default profile, the three profiles, Language, About, Switch profiles by
+    // application, Application profiles.
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    const std::string title = languageText("APPS_TITLE");
+    ASSERT_TRUE(WaitUntil([&] { return windowNamed(title).has_value(); })) << log();
+
+    auto pick = [&](int times) {
+        ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_PICK"));
+        ASSERT_TRUE(waitForLog("window pick started", 10000, times)) << log();
+        // Where the window is now (a window manager may have framed it).
+        std::stringstream shell(xdotool({"getwindowgeometry", "--shell", std::to_string(target)}));
+        int x = 0, y = 0;
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+        }
+        clickAt(x + 120, y + 80);
+        ASSERT_TRUE(waitForLog("window picked \"PickMe\" \"Level 3 \u2014 Pick Me\"", 10000, times)) << log();
+    };
+    pick(1);
+    ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_ADD"));
+    ASSERT_TRUE(waitForLog("application rules 1 on")) << log();
+    EXPECT_NE(settings().find("PickMe"), std::string::npos) << settings();
+
+    startWindowManager();
+    // Both the window and the dialog in their frames, where clicks reach them.
+    const std::string dialogId = windowNamed(title)->id;
+    ASSERT_TRUE(WaitUntil([&] { return wm_->framed(target) && wm_->framed(static_cast<xcb_window_t>(std::stoul(dialogId))); }));
+    // Out of the middle of the screen, where openbox shows a note about its empty configuration.
+    xdotool({"windowmove", "--sync", dialogId, "20", "20"});
+    pick(2);
+    ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_ADD"));
+    ASSERT_TRUE(waitForLog("application rules 2 on")) << log();
+
+    ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_PICK"));
+    ASSERT_TRUE(waitForLog("window pick started", 10000, 3)) << log();
+    pressKey("Escape");
+    ASSERT_TRUE(waitForLog("window pick cancelled")) << log();
+    EXPECT_TRUE(windowNamed(title).has_value()) << "Escape ends the pick, not the dialog";
 }
 
 #else

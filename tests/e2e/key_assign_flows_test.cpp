@@ -285,8 +285,8 @@ TEST_F(KeyAssignFlows, ExitFromTheTrayClosesTheKeyDialogAsCancel) {
     const DesktopWindow dialog = openEditor(kA);
     pressKey("b");
     // Open, the default profile, the three profiles, Language, About, Switch profiles by
-    // application, Start at log-in, Exit.
-    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    // application, Application profiles, Start at log-in, Exit.
+    trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(waitForLog("exit")) << log();
     EXPECT_TRUE(waitUntilClosed(dialog));
     EXPECT_TRUE(WaitUntil([&] { return keyvaneWindows().empty(); })) << "the program did not end";

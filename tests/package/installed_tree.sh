@@ -15,7 +15,7 @@ expected_files() {
     # without them fails here too.
     for page in index.html index_0415.html help.css; do echo "share/keyvane/Help/$page"; done
     for lang in 0409 0415; do
-        for picture in main composite macro profiles update about; do echo "share/keyvane/Help/${picture}_$lang.png"; done
+        for picture in main composite macro profiles update about apps; do echo "share/keyvane/Help/${picture}_$lang.png"; done
     done
     (cd "$build/bin" && find Skins Icons -type f) | sed 's|^|share/keyvane/|'
     (cd "$build/share/icons" && find hicolor -type f) | sed 's|^|share/icons/|'

@@ -47,6 +47,37 @@ public:
         xcb_flush(c_);
         return w;
     }
+    // A shown top-level window of class klass (instance and class) and title, asking to be at
+    // (x, y) as a user-placed window does.
+    xcb_window_t shown(const std::string& klass, const std::string& title, int x, int y, int width, int height) {
+        const xcb_window_t w = xcb_generate_id(c_);
+        const uint32_t grey = 0x606060;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                          static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &grey);
+        setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, klass + '\0' + klass + '\0');
+        setText(w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), title);
+        // WM_NORMAL_HINTS with USPosition: a window manager leaves the window where it asked to be.
+        uint32_t hints[18] = {1u, static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+        return w;
+    }
+    bool viewable(xcb_window_t w) {
+        auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool shownNow = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return shownNow;
+    }
+    // Whether a window manager has put w into a frame of its own.
+    bool framed(xcb_window_t w) {
+        auto* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        const bool inFrame = t && t->parent != root_ && t->parent != XCB_WINDOW_NONE;
+        std::free(t);
+        return inFrame && viewable(w);
+    }
     // The window's _NET_WM_PID, as a program sets it on its windows.
     void setPid(xcb_window_t w, uint32_t pid) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "app/app_profile_switching.h"
 #include "app/tray_icon.h"
@@ -12,6 +13,7 @@
 #include "model/edit_state.h"
 #include "model/lang_text.h"
 #include "main_window_fixture.h"
+#include "ui/app_profiles_dlg.h"
 #include "ui/profile_bar.h"
 
 namespace keyvane::test {
@@ -28,8 +30,9 @@ protected:
         tray = dlg->trayIcon();
     }
     void TearDown() override {
-        ResetEditState();
+        // After the window and its dialogs are gone: a dialog left open gives its count back.
         MainWindowTest::TearDown();
+        ResetEditState();
     }
     QAction* trayItem() {
         tray->prepareMenu();
@@ -87,6 +90,50 @@ TEST_F(AppProfileSwitchingTest, TheTooltipSaysWhyASwitchWaitsInTheLanguageInForc
     ResetEditState();
     ASSERT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000));
     EXPECT_EQ(tray->toolTip().count('\n'), 0) << tray->toolTip().toStdString();
+}
+
+TEST_F(AppProfileSwitchingTest, TheTrayAndTheButtonMenuOpenTheApplicationProfiles) {
+    const QString caption = QString::fromStdString(LangText("MENU_APP_RULES", CurrentLanguageIndex()));
+    tray->prepareMenu();
+    QAction* item = nullptr;
+    for (QAction* a : tray->menu()->actions())
+        if (a->text() == caption && a->isVisible()) item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_NE(dlg->appProfilesDialog(), nullptr);
+    EXPECT_TRUE(dlg->appProfilesDialog()->isVisible());
+    EXPECT_EQ(dlg->appProfilesDialog()->rules().rules, (std::vector<AppRule>{{"game", "", 2}}));
+    dlg->appProfilesDialog()->OnOK();
+
+    bool offered = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (a->data().toInt() != CKeyvaneDlg::CMD_APP_PROFILES) continue;
+            offered = a->text() == caption;
+            menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    dlg->show();  // the main window, where the Button menu is
+    QApplication::processEvents();
+    click(1139);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(dlg->appProfilesDialog()->isVisible());
+}
+
+TEST_F(AppProfileSwitchingTest, WhileTheApplicationProfilesAreOpenSwitchingWaitsAndTheTooltipSaysSo) {
+    const QString plain = tray->toolTip();
+    dlg->onCommand(CKeyvaneDlg::CMD_APP_PROFILES);
+    switching->switcher().focusChanged({"game", "game", ""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray->toolTip() != plain; }, 10000));
+    EXPECT_EQ(tray->toolTip().toStdString(),
+              plain.toStdString() + "\n" + LangText("APPS_WAIT_APP_PROFILES", CurrentLanguageIndex()));
+    EXPECT_EQ(GetActiveProfile(), 0);
+    dlg->appProfilesDialog()->OnOK();
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000));
+    EXPECT_EQ(tray->toolTip(), plain);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -16,6 +17,7 @@
 #include "model/key_button_map.h"
 #include "model/lang_text.h"
 #include "ui/about_dlg.h"
+#include "ui/app_profiles_dlg.h"
 #include "ui/composite_dlg.h"
 #include "ui/profile_dlg.h"
 #include "ui/update_dlg.h"
@@ -113,6 +115,20 @@ std::vector<std::string> CutTexts(QWidget* window) {
                 cut.push_back("QComboBox item \"" + item.toStdString() + "\" needs " +
                               std::to_string(width) + ", has " + std::to_string(field.width()));
             }
+        }
+    }
+    // A line edit's hint, shown while it is empty, fits its field.
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (edit->placeholderText().isEmpty() || edit->width() <= 1 || edit->window() != window) continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        // The edit leaves a margin of two pixels on each side of its text.
+        const int width = QFontMetrics(edit->font()).horizontalAdvance(edit->placeholderText()) + 4;
+        if (width > field.width()) {
+            cut.push_back("QLineEdit hint \"" + edit->placeholderText().toStdString() + "\" needs " +
+                          std::to_string(width) + ", has " + std::to_string(field.width()));
         }
     }
     // A column header's text with the style's margin on both sides fits its section.
@@ -221,6 +237,27 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
         ASSERT_NE(dlg->updateDialog(), nullptr);
         check(dlg->updateDialog(), "update dialog");
         dlg->updateDialog()->hide();
+        // The application profiles with a rule, their longest watcher note (GNOME on Wayland, no
+        // watcher) and the note of a change made elsewhere; each note a pick can give, on its line.
+        {
+            ScopedEnv wayland("WAYLAND_DISPLAY", std::string("wayland-0"));
+            ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string("GNOME"));
+            StoreAppRuleList({});
+            CAppProfilesDlg apps(dlg.get(), {"none: no X display (DISPLAY is not set)", nullptr, false});
+            apps.show();
+            StoreAppRuleList({{"steam_app_1091500", "Cyberpunk*", 2}});
+            ASSERT_TRUE(apps.reloadFromStore());
+            QApplication::processEvents();
+            check(&apps, "application profiles");
+            auto* pickNote = qobject_cast<QLabel*>(apps.Control(CAppProfilesDlg::kPickNote));
+            const QFontMetrics metrics(pickNote->font());
+            for (const char* key : {"APPS_PICK_HINT_CLICK", "APPS_PICK_HINT_LIST", "APPS_PICK_CLICK", "APPS_PICK_CANCELLED",
+                                    "APPS_PICK_UNAVAILABLE", "APPS_PICKED_NOTHING"}) {
+                const QString text = QString::fromStdString(LangText(key, index));
+                EXPECT_LE(metrics.horizontalAdvance(text), pickNote->contentsRect().width()) << key << ", language " << index;
+            }
+            apps.OnOK();
+        }
     }
 }
 

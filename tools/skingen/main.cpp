@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     const bool ok = skingen::GenerateMainSkin(skins) && skingen::GenerateLightingBitmaps(skins) &&
                     skingen::GenerateProfileSkin(skins) && skingen::GenerateUpdateSkin(skins) &&
                     skingen::GenerateCompositeSkin(skins) && skingen::GenerateAboutSkin(skins) &&
+                    skingen::GenerateAppProfilesSkin(skins) &&
                     skingen::GenerateIcons(icons) &&
                     (argc != 5 || skingen::GenerateAppIcons(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])));
     if (!ok) {

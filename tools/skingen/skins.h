@@ -11,6 +11,7 @@ bool GenerateProfileSkin(const QString& skins);
 bool GenerateUpdateSkin(const QString& skins);
 bool GenerateCompositeSkin(const QString& skins);
 bool GenerateAboutSkin(const QString& skins);
+bool GenerateAppProfilesSkin(const QString& skins);
 // Program icons 128 (no keyboard), 141 (connected) and 142 (signalled), as PNG files.
 bool GenerateIcons(const QString& folder);
 // The program's icon for the desktop: hicolor/<size>x<size>/apps/<name>.png in several sizes.

@@ -1,0 +1,241 @@
+// The application profiles dialog as a user meets it: rules typed and clicked in land in the
+// settings store in the order shown, a rule with a broken pattern is refused with a message that
+// names it, the "no rule matches" profile and the switch are stored, a change keyvane-ctl makes
+// meanwhile shows up and is said, and "Pick a window" offers the windows seen where no window can
+// be clicked. The X11 pick itself runs against a real X server in tests/x11.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include "controls/png_button.h"
+#include "controls/report_ctrl.h"
+#include "main_window_fixture.h"
+#include "model/edit_state.h"
+#include "model/lang_text.h"
+#include "model/text_format.h"
+#include "platform/paths.h"
+#include "support/child_process.h"
+#include "ui/app_profiles_dlg.h"
+
+namespace keyvane::test {
+namespace {
+
+using Dlg = CAppProfilesDlg;
+
+class AppProfilesDlgTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        open();
+    }
+    void TearDown() override {
+        apps.reset();
+        ResetEditState();
+        MainWindowTest::TearDown();
+    }
+    void open(std::string watcher = "none: no X display (DISPLAY is not set)") {
+        apps = std::make_unique<Dlg>(dlg.get(), Dlg::Desktop{std::move(watcher), [this] { return seen; }, false});
+        apps->show();
+        QApplication::processEvents();
+    }
+    void press(int id) {
+        auto* b = apps->button(id);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "button " << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    // Types a rule into the fields (profile 1..3) and presses Add or Change.
+    void type(const std::string& app, const std::string& title, int profile, int buttonId = Dlg::kAdd) {
+        for (int id : {Dlg::kAppEdit, Dlg::kTitleEdit}) {
+            auto* edit = qobject_cast<QLineEdit*>(apps->Control(id));
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, QString::fromStdString(id == Dlg::kAppEdit ? app : title));
+        }
+        qobject_cast<QComboBox*>(apps->Control(Dlg::kProfile))->setCurrentIndex(profile - 1);
+        press(buttonId);
+    }
+    void choose(int row) {
+        CReportCtrl* list = apps->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    }
+    std::vector<std::string> storedApps() {
+        std::vector<std::string> names;
+        for (const AppRule& r : LoadAppRules().rules) names.push_back(r.app + "/" + r.title + "/" + std::to_string(r.profile + 1));
+        return names;
+    }
+    std::vector<std::string> shownApps() {
+        std::vector<std::string> names;
+        for (int row = 0; row < apps->list()->GetItemCount(); ++row)
+            names.push_back(apps->list()->GetItemText(row, Dlg::kColumnApp).toStdString());
+        return names;
+    }
+    std::string text(const char* key) { return LangText(key, CurrentLanguageIndex()); }
+
+    std::vector<FocusedWindow> seen;
+    std::unique_ptr<Dlg> apps;
+};
+
+TEST_F(AppProfilesDlgTest, RulesAddedChangedMovedAndRemovedAreStoredInTheOrderShown) {
+    EXPECT_EQ(Edits().appProfilesOpenCount.load(), 1) << "switching waits while the dialog is open";
+    type("game", "", 3);
+    type("editor", "*.cpp*", 2);
+    type("term*", "", 1);
+    EXPECT_EQ(storedApps(), (std::vector<std::string>{"game//3", "editor/*.cpp*/2", "term*//1"}));
+    EXPECT_EQ(apps->list()->GetItemText(1, Dlg::kColumnTitle).toStdString(), "*.cpp*");
+    EXPECT_EQ(apps->list()->GetItemText(0, Dlg::kColumnTitle).toStdString(), text("APPS_ANY_TITLE"));
+    EXPECT_EQ(apps->list()->GetItemText(0, Dlg::kColumnProfile).toStdString(),
+              FormatTextWithNumber(text("APPS_PROFILE_N"), 3));
+
+    choose(2);  // term*: the chosen rule fills the fields
+    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kAppEdit))->text(), "term*");
+    press(Dlg::kUp);
+    EXPECT_EQ(storedApps(), (std::vector<std::string>{"game//3", "term*//1", "editor/*.cpp*/2"}));
+    press(Dlg::kUp);
+    press(Dlg::kDown);
+    press(Dlg::kDown);
+    EXPECT_EQ(storedApps(), (std::vector<std::string>{"game//3", "editor/*.cpp*/2", "term*//1"}));
+    EXPECT_EQ(shownApps(), (std::vector<std::string>{"game", "editor", "term*"}));
+
+    choose(1);
+    type("editor", "", 1, Dlg::kChange);
+    choose(0);
+    press(Dlg::kRemove);
+    EXPECT_EQ(storedApps(), (std::vector<std::string>{"editor//1", "term*//1"}));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    apps->OnOK();
+    EXPECT_EQ(Edits().appProfilesOpenCount.load(), 0) << "closed: switching goes on";
+}
+
+TEST_F(AppProfilesDlgTest, ARuleWithABrokenPatternIsRefusedWithAMessageNamingIt) {
+    type("kept", "", 1);
+    const struct {
+        const char* app;
+        const char* title;
+        const char* message;
+        const char* named;
+    } cases[] = {
+        {"game[", "", "APPS_BAD_APP_PATTERN", "game["},
+        {"game", "Level [1-", "APPS_BAD_TITLE_PATTERN", "Level [1-"},
+        {"back\\", "", "APPS_BAD_APP_PATTERN", "back\\"},
+        {"", "", "APPS_EMPTY_RULE", ""},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        type(c.app, c.title, 2);
+        ASSERT_EQ(boxes.size(), 1u) << c.app;
+        EXPECT_EQ(boxes[0], FormatTextWithString(text(c.message), c.named));
+        if (*c.named) {
+            EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+        }
+        // Nor does the chosen rule take it.
+        choose(0);
+        type(c.app, c.title, 2, Dlg::kChange);
+        EXPECT_EQ(storedApps(), std::vector<std::string>{"kept//1"}) << c.app;
+    }
+}
+
+TEST_F(AppProfilesDlgTest, TheNoMatchProfileAndTheSwitchAreStored) {
+    auto* noMatch = qobject_cast<QComboBox*>(apps->Control(Dlg::kNoMatch));
+    EXPECT_EQ(noMatch->currentText().toStdString(), text("APPS_LEAVE_AS_IT_IS"));
+    noMatch->setFocus();
+    QTest::keyClick(noMatch, Qt::Key_Down);
+    QTest::keyClick(noMatch, Qt::Key_Down);
+    EXPECT_EQ(LoadAppRules().noMatchProfile, std::optional<int>(1)) << "the second item is profile 2";
+    QTest::keyClick(noMatch, Qt::Key_Home);
+    EXPECT_EQ(LoadAppRules().noMatchProfile, std::nullopt);
+
+    auto* on = qobject_cast<QCheckBox*>(apps->Control(Dlg::kSwitch));
+    EXPECT_TRUE(on->isChecked());
+    on->click();
+    EXPECT_FALSE(LoadAppRules().enabled);
+    on->click();
+    EXPECT_TRUE(LoadAppRules().enabled);
+
+    // Shown as stored when the dialog opens again.
+    StoreNoMatchProfile(2);
+    StoreAppSwitching(false);
+    apps->OnOK();
+    apps->show();
+    EXPECT_EQ(noMatch->currentText().toStdString(), FormatTextWithNumber(text("APPS_PROFILE_N"), 3));
+    EXPECT_FALSE(on->isChecked());
+}
+
+TEST_F(AppProfilesDlgTest, ARuleKeyvaneCtlAddsMeanwhileIsShownAndSaid) {
+    type("game", "", 3);
+    EXPECT_TRUE(apps->noteText(Dlg::kOutsideNote).isEmpty()) << "its own changes are not news";
+    const std::filesystem::path out = home.path() / "ctl.out";
+    ASSERT_EQ(RunToEnd({(ProgramFolder() / "keyvane-ctl").string(), "apps", "add", "--title", "*Vim*", "editor", "2"},
+                       out),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return apps->list()->GetItemCount() == 2; }, 10000));
+    EXPECT_EQ(shownApps(), (std::vector<std::string>{"game", "editor"}));
+    EXPECT_EQ(apps->noteText(Dlg::kOutsideNote).toStdString(), text("APPS_CHANGED_OUTSIDE"));
+
+    // The rules the dialog then changes are the ones as they are now.
+    choose(0);
+    press(Dlg::kDown);
+    EXPECT_EQ(storedApps(), (std::vector<std::string>{"editor/*Vim*/2", "game//3"}));
+}
+
+TEST_F(AppProfilesDlgTest, WhereNoWindowCanBeClickedPickOffersTheWindowsSeen) {
+    press(Dlg::kPick);
+    ASSERT_TRUE(apps->seenMenu()->isVisible());
+    ASSERT_EQ(apps->seenMenu()->actions().size(), 1);
+    EXPECT_EQ(apps->seenMenu()->actions()[0]->text().toStdString(), text("APPS_SEEN_NONE"));
+    EXPECT_FALSE(apps->seenMenu()->actions()[0]->isEnabled());
+    apps->seenMenu()->hide();
+
+    seen = {{"Firefox", "firefox", "Mozilla Firefox", 10}, {"", "", "Untitled window", 11}};
+    press(Dlg::kPick);
+    ASSERT_EQ(apps->seenMenu()->actions().size(), 2);
+    EXPECT_EQ(apps->seenMenu()->actions()[0]->text().toStdString(), "Firefox \u2014 Mozilla Firefox");
+    apps->seenMenu()->actions()[0]->trigger();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kAppEdit))->text(), "Firefox");
+    EXPECT_NE(apps->noteText(Dlg::kPickNote).toStdString().find("Firefox"), std::string::npos);
+    press(Dlg::kAdd);
+    EXPECT_EQ(storedApps(), std::vector<std::string>{"Firefox//1"});
+    // A window without a class is told by its title.
+    press(Dlg::kPick);
+    apps->seenMenu()->actions()[1]->trigger();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kTitleEdit))->text(), "Untitled window");
+}
+
+TEST_F(AppProfilesDlgTest, TheDialogSaysWhatWatchesTheWindowInFrontOrWhyNothingDoes) {
+    const struct {
+        const char* watcher;
+        const char* wayland;
+        const char* desktop;
+        std::vector<const char*> keys;  // texts the note holds
+        std::string detail;
+    } cases[] = {
+        {"X11 (_NET_ACTIVE_WINDOW on :5)", nullptr, "XFCE", {"APPS_WATCH_ACTIVE"}, "X11 (_NET_ACTIVE_WINDOW on :5)"},
+        {"none: no X display (DISPLAY is not set)", nullptr, "", {"APPS_WATCH_NONE"}, "no X display (DISPLAY is not set)"},
+        {"X11 (_NET_ACTIVE_WINDOW on :0)", "wayland-0", "sway", {"APPS_WATCH_ACTIVE", "APPS_WATCH_XWAYLAND_ONLY"}, ":0"},
+        {"none: no X display (DISPLAY is not set)", "wayland-0", "ubuntu:GNOME", {"APPS_WATCH_GNOME", "APPS_WATCH_NONE"},
+         "DISPLAY is not set"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland ? std::optional<std::string>(c.wayland) : std::nullopt);
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string(c.desktop));
+        for (int lang : {0, 1}) {
+            open(c.watcher);
+            apps->applyLanguage(lang);
+            const std::string note = apps->noteText(Dlg::kWatchNote).toStdString();
+            for (const char* key : c.keys) {
+                std::string shown = LangText(key, lang);
+                shown = shown.substr(0, shown.find('%'));  // the part before the filled-in detail
+                EXPECT_NE(note.find(shown), std::string::npos) << key << " in " << note;
+            }
+            EXPECT_NE(note.find(c.detail), std::string::npos) << note;
+            if (c.keys.size() == 1) {
+                EXPECT_EQ(note.find(LangText("APPS_WATCH_GNOME", lang)), std::string::npos);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keyvane::test
