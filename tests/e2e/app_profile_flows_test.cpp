@@ -118,9 +118,16 @@ TEST_F(AppProfileFlows, PickAWindowGivesTheClassOfTheWindowClicked) {
     trayMenu({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     const std::string title = languageText("APPS_TITLE");
     ASSERT_TRUE(WaitUntil([&] { return windowNamed(title).has_value(); })) << log();
+    // The dialog where it is now: while a window manager frames it, it may be missing from the
+    // list of windows for a moment.
+    auto dialogNow = [&] {
+        std::optional<DesktopWindow> w;
+        WaitUntil([&] { return (w = windowNamed(title)).has_value(); });
+        return w.value_or(DesktopWindow{});
+    };
 
     auto pick = [&](int times) {
-        ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_PICK"));
+        ASSERT_TRUE(clickPlacement(dialogNow(), "Skins/AppProfiles.ini", "APPS_PICK"));
         ASSERT_TRUE(waitForLog("window pick started", 10000, times)) << log();
         // Where the window is now (a window manager may have framed it).
         std::stringstream shell(xdotool({"getwindowgeometry", "--shell", std::to_string(target)}));
@@ -133,21 +140,22 @@ TEST_F(AppProfileFlows, PickAWindowGivesTheClassOfTheWindowClicked) {
         ASSERT_TRUE(waitForLog("window picked \"PickMe\" \"Level 3 \u2014 Pick Me\"", 10000, times)) << log();
     };
     pick(1);
-    ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_ADD"));
+    ASSERT_TRUE(clickPlacement(dialogNow(), "Skins/AppProfiles.ini", "APPS_ADD"));
     ASSERT_TRUE(waitForLog("application rules 1 on")) << log();
     EXPECT_NE(settings().find("PickMe"), std::string::npos) << settings();
 
     startWindowManager();
     // Both the window and the dialog in their frames, where clicks reach them.
-    const std::string dialogId = windowNamed(title)->id;
+    const std::string dialogId = dialogNow().id;
+    ASSERT_FALSE(dialogId.empty()) << log();
     ASSERT_TRUE(WaitUntil([&] { return wm_->framed(target) && wm_->framed(static_cast<xcb_window_t>(std::stoul(dialogId))); }));
     // Out of the middle of the screen, where openbox shows a note about its empty configuration.
     xdotool({"windowmove", "--sync", dialogId, "20", "20"});
     pick(2);
-    ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_ADD"));
+    ASSERT_TRUE(clickPlacement(dialogNow(), "Skins/AppProfiles.ini", "APPS_ADD"));
     ASSERT_TRUE(waitForLog("application rules 2 on")) << log();
 
-    ASSERT_TRUE(clickPlacement(*windowNamed(title), "Skins/AppProfiles.ini", "APPS_PICK"));
+    ASSERT_TRUE(clickPlacement(dialogNow(), "Skins/AppProfiles.ini", "APPS_PICK"));
     ASSERT_TRUE(waitForLog("window pick started", 10000, 3)) << log();
     pressKey("Escape");
     ASSERT_TRUE(waitForLog("window pick cancelled")) << log();
