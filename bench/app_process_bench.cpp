@@ -13,42 +13,33 @@
 // Own flags (before Google Benchmark's): --startup_runs=N (default 9), --exit_runs=N (default 5),
 // --settle_seconds=S (default 3), --idle_seconds=S (default 60).
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app_scene.h"
 #include "log_watch.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
+#include "process_watch.h"
 #include "support/child_process.h"
-#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using keyvane::bench::LogWatch;
+using namespace keyvane::bench;
 using keyvane::test::ChildProcess;
-using keyvane::test::TempFolder;
 using Clock = std::chrono::steady_clock;
-
-const std::string kProgramDir = KEYVANE_PROGRAM_DIR;
-// The running instance's lock and socket name (src/app).
-constexpr const char* kInstanceName = "QM72T30B";
 
 struct Options {
     int startupRuns = 9;
@@ -64,105 +55,6 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Waits for the end of a child process through a pidfd, so that the moment of its end is seen
-// at once; returns the time it ended, or nullopt after timeout.
-std::optional<Clock::time_point> WaitForEnd(ChildProcess& child, std::chrono::milliseconds timeout) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0));
-    if (pidfd < 0) return std::nullopt;
-    pollfd p{pidfd, POLLIN, 0};
-    const bool ended = ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
-    const auto end = Clock::now();
-    ::close(pidfd);
-    if (!ended) return std::nullopt;
-    child.wait();
-    return end;
-}
-
-// The private folders of one keyvane user, and the processes started in them.
-class Desk {
-public:
-    Desk() {
-        fs::create_directories(root_ / "run");
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::chmod((root_ / "run").c_str(), 0700);
-        fs::create_directories(root_ / "vkbd");
-        fs::permissions(root_ / "vkbd", fs::perms::owner_all, fs::perm_options::replace);
-    }
-    Desk(const Desk&) = delete;
-    Desk& operator=(const Desk&) = delete;
-    // keyvane starts the companion daemon, which outlives it (one per runtime folder): the one of
-    // this desk ends with it. Its lock file names it.
-    ~Desk() {
-        const pid_t daemon = std::atoi(ReadFile(root_ / "run" / "keywarden.lock").c_str());
-        std::error_code ec;
-        const auto exe = fs::read_symlink("/proc/" + std::to_string(daemon) + "/exe", ec);
-        if (daemon > 0 && !ec && exe == fs::path(kProgramDir) / "KeyWarden") ::kill(daemon, SIGTERM);
-    }
-
-    std::vector<std::string> env() const {
-        return {"XDG_RUNTIME_DIR=" + (root_ / "run").string(),
-                "XDG_CONFIG_HOME=" + (root_ / "cfg").string(),
-                "XDG_DATA_HOME=" + (root_ / "data").string(),
-                "KEYVANE_AUTOMATION_LOG=" + logFile().string(),
-                "EMPTY_QT_WINDOW_LOG=" + (root_ / "empty.log").string(),
-                "USBGATE_BACKENDS=virtual",
-                "USBGATE_VIRTUAL_DIR=" + (root_ / "vkbd").string(),
-                "LANG=en_US.UTF-8",
-                "LC_ALL=",
-                "QT_QPA_PLATFORM=offscreen"};
-    }
-    fs::path logFile() const { return root_ / "automation.log"; }
-    fs::path path(const char* name) const { return root_ / name; }
-    void clearLogs() const {
-        std::error_code ec;
-        fs::remove(logFile(), ec);
-        fs::remove(root_ / "empty.log", ec);
-    }
-
-    std::unique_ptr<ChildProcess> run(const std::string& program, std::vector<std::string> args = {}) const {
-        args.insert(args.begin(), kProgramDir + "/" + program);
-        return std::make_unique<ChildProcess>(std::move(args), env());
-    }
-    // The same with the program's output thrown away (the keyboard's messages would break up the
-    // benchmark's table); the shell replaces itself with the program, so the pid is the program's.
-    std::unique_ptr<ChildProcess> runQuiet(const std::string& program, std::vector<std::string> args = {}) const {
-        args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/null 2>&1", kProgramDir + "/" + program});
-        return std::make_unique<ChildProcess>(std::move(args), env());
-    }
-
-    // A virtual keyboard, plugged in once its socket is there.
-    std::unique_ptr<ChildProcess> plugKeyboard() const {
-        auto kb = runQuiet("keyvane-vkbd", {"--dir", (root_ / "vkbd").string(), "--state", (root_ / "kb.json").string()});
-        keyvane::test::WaitUntil([&] { return fs::exists(root_ / "vkbd" / "vkbd0.sock"); });
-        return kb;
-    }
-
-    // keyvane-vkbd ... ctl COMMAND... on the running keyboard.
-    bool keyboardCtl(std::vector<std::string> command) const {
-        std::vector<std::string> args{"--dir", (root_ / "vkbd").string(), "ctl"};
-        args.insert(args.end(), command.begin(), command.end());
-        return runQuiet("keyvane-vkbd", args)->wait() == 0;
-    }
-
-private:
-    TempFolder root_;
-};
-
-void SleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
-
-// Ends a keyvane that the benchmark is done with.
-void Stop(ChildProcess& app) {
-    app.signal(SIGTERM);
-    if (!app.wait(std::chrono::seconds(5))) app.signal(SIGKILL);
 }
 
 // --- Startup ---------------------------------------------------------------------------------
@@ -220,25 +112,6 @@ void BM_Startup(benchmark::State& state) {
 
 // --- In the tray with a keyboard -------------------------------------------------------------
 
-// A keyboard, and keyvane started as at log-in ("/Start": stays hidden), settled in the tray.
-struct TrayScene {
-    Desk desk;
-    std::unique_ptr<ChildProcess> keyboard;
-    std::unique_ptr<ChildProcess> app;
-
-    bool start(double settleSeconds) {
-        keyboard = desk.plugKeyboard();
-        LogWatch watch(desk.logFile());
-        app = desk.run("keyvane", {"/Start"});
-        if (!watch.waitFor("tray 141")) return false;
-        SleepSeconds(settleSeconds);
-        return !watch.has("shown");
-    }
-    ~TrayScene() {
-        if (app) Stop(*app);
-    }
-};
-
 // The tray scene after the settling pause, or null (and the benchmark skipped) when keyvane did
 // not get there.
 std::unique_ptr<TrayScene> SettledInTray(benchmark::State& state) {
@@ -272,15 +145,6 @@ void BM_TrayOpen(benchmark::State& state) {
     VersusEmptyWindow(state, desk, "open_ms", 2, TimeOpen, "keyvane's window was not painted");
 }
 
-// Kilobytes of a "Name:   123 kB" line of /proc/PID/status.
-double StatusKb(pid_t pid, const std::string& name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, name.size() + 1, name + ":") == 0) return std::atof(line.c_str() + name.size() + 1);
-    }
-    return -1;
-}
-
 void BM_TrayMemory(benchmark::State& state) {
     for (auto _ : state) {
         const auto scene = SettledInTray(state);
@@ -296,35 +160,6 @@ void BM_TrayMemory(benchmark::State& state) {
         state.counters["goal_MB"] = 60;
         state.SetLabel(rss <= 60 ? "goal met" : "GOAL MISSED");
     }
-}
-
-// utime + stime of the whole process (every thread), in clock ticks.
-long CpuTicks(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    // After the command name: state is field 3; utime and stime are fields 14 and 15.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::atol(field.c_str());
-        if (i == 15) stime = std::atol(field.c_str());
-    }
-    return utime + stime;
-}
-
-// Context switches of every thread of the process: how often it wakes.
-double ContextSwitches(pid_t pid) {
-    double total = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(task.path() / "status");
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-                total += std::atof(line.c_str() + line.find(':') + 1);
-            }
-        }
-    }
-    return total;
 }
 
 void BM_TrayIdleCpu(benchmark::State& state) {

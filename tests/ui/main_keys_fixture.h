@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "controls/png_button.h"
 #include "device/key_action_encoding.h"
 #include "main_window_fixture.h"
 #include "model/edit_state.h"
@@ -18,6 +19,9 @@
 #include "ui/key_panel.h"
 
 namespace keyvane::test {
+
+// The image button with that template id in the main window.
+inline CPngButton* Button(CKeyvaneDlg& dlg, int id) { return qobject_cast<CPngButton*>(dlg.Control(id)); }
 
 // Matrix position of the key with slot in the keyboard's default table.
 inline size_t PositionOf(int slot) {
