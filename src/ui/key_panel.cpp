@@ -7,6 +7,7 @@
 #include "device/apply_config.h"
 #include "device/device_state.h"
 #include "device/key_button_looks.h"
+#include "device/upload.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/key_button_map.h"
