@@ -113,7 +113,7 @@ int RunProfile(Arguments args) {
     if (auto failed = session.unreachable()) return *failed;
     if (index < 0) {
         const int active = GetActiveProfile();
-        if (active < 0) return Fail(kExitFailed, "the keyboard does not answer");
+        if (active == kProfileUnknown) return Fail(kExitFailed, "the keyboard does not answer");
         std::printf("%d\n", active + 1);
         return kExitOk;
     }

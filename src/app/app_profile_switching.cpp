@@ -24,7 +24,7 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
     : QObject(&dialog),
       dialog_(dialog),
       // Until the main window is set up and has read the keyboard, there is no profile to switch.
-      switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : -1; },
+      switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : kProfileUnknown; },
                  [this](int profile) {
                      dialog_.profileBar()->OnProfileMenuCommand(kProfileMenuFirst + profile);
                      // Written once the keyboard has its new profile (benchmarks time to it).
