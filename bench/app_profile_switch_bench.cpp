@@ -58,7 +58,7 @@ double SwitchFloorMs() {
     std::vector<double> times;
     for (int i = 0; i < kSwitches; ++i) {
         const auto start = Clock::now();
-        if (SetActiveProfile(1 + i % 2) != 1) return 0;
+        if (SetActiveProfile(1 + i % 2).result() != 1) return 0;
         times.push_back(Ms(Clock::now() - start));
     }
     return Median(times);

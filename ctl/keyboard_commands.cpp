@@ -15,6 +15,7 @@
 #include "device/command_set.h"
 #include "device/device_state.h"
 #include "device/keyboard_copy.h"
+#include "device/kept_messages.h"
 #include "device/upload.h"
 #include "model/config_history.h"
 #include "model/lang_text.h"
@@ -112,14 +113,16 @@ int RunProfile(Arguments args) {
     if (auto failed = session.unreachable()) return *failed;
     if (index < 0) {
         const int active = GetActiveProfile();
-        if (active < 0) return Fail(kExitFailed, "the keyboard does not answer");
+        if (active == kProfileUnknown) return Fail(kExitFailed, "the keyboard does not answer");
         std::printf("%d\n", active + 1);
         return kExitOk;
     }
-    const int result = SetActiveProfile(index);
-    if (result == ResultNotKept)
+    const ProfileSwitchOutcome outcome = SetActiveProfile(index);
+    ShowProfileSwitchMessages(Ui(), outcome);
+    if (outcome.status == ProfileSwitchStatus::NotKept)
         return Fail(kExitFailed, "the keyboard did not keep profile " + std::string(args[0]) + ": what it reads back differs");
-    if (result != 1) return Fail(kExitFailed, "cannot set the active profile (" + std::to_string(result) + ")");
+    if (!outcome.switched())
+        return Fail(kExitFailed, "cannot set the active profile (" + std::to_string(outcome.result()) + ")");
     return kExitOk;
 }
 

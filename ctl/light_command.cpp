@@ -8,6 +8,7 @@
 
 #include "ctl_command.h"
 #include "device/active_profile.h"
+#include "device/kept_messages.h"
 #include "device/lighting_model.h"
 #include "device/upload.h"
 #include "keyboard_session.h"
@@ -213,6 +214,8 @@ int RunLight(Arguments args) {
     if (o.userMode) writes.push_back({"user mode", true, model.WriteUserMode(*o.userMode)});
     if (!o.maskOn.empty()) writes.push_back({"mask", true, model.SetKeyLights(o.maskOn, true)});
     if (!o.maskOff.empty()) writes.push_back({"mask", true, model.SetKeyLights(o.maskOff, false)});
+    // The writes are over: what the keyboard did not keep is told as the panel tells it.
+    for (const Write& w : writes) ShowLightingMessages(Ui(), w.result);
     for (const Write& w : writes) {
         if (w.result == ResultNotKept)
             return Fail(kExitFailed, std::string("the keyboard did not keep the ") + w.what + ": what it reads back differs");

@@ -30,7 +30,7 @@ AppProfileSwitching::AppProfileSwitching(CKeyvaneDlg& dialog)
     : QObject(&dialog),
       dialog_(dialog),
       // Until the main window is set up and has read the keyboard, there is no profile to switch.
-      switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : -1; },
+      switcher_({[this] { return dialog_.initialised() ? Device().activeProfile.load() : kProfileUnknown; },
                  [this](int profile) {
                      // The profile menu command's two steps, keyboard then window, with the
                      // keyboard's switch told between them: the window's refresh reads the new

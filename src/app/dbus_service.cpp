@@ -35,7 +35,7 @@ DBusService::DBusService(CKeyvaneDlg& dialog)
 
 uint DBusService::activeProfile() const {
     const int profile = Device().activeProfile.load();
-    return profile >= 0 && profile < kOnBoardProfiles ? static_cast<uint>(profile + 1) : 0;
+    return profile != kProfileUnknown && profile < kOnBoardProfiles ? static_cast<uint>(profile + 1) : 0;
 }
 
 void DBusService::SetProfile(uint profile) {

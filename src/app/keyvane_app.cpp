@@ -103,7 +103,7 @@ bool CKeyvaneApp::startSequence() {
     // The skin and the screen, the window hidden; a background or shape that cannot be read ends
     // the process.
     dlg.OnInitHidden();
-    Device().activeProfile = -1;
+    Device().activeProfile = kProfileUnknown;
     Device().suppressAutoShow = suppressAutoShow_ ? 1 : 0;
 
     // Without the HID service library, any of its operations or a working Init, Keyvane cannot

@@ -141,7 +141,7 @@ void CKeyvaneDlg::ShowSwitchedProfile() {
     // button, its name, its keys and its lighting, so that the next change is written there.
     const int active = Device().activeProfile.load();
     profileBar_->ShowProfileButtons(active);
-    if (active >= 0 && active < kOnBoardProfiles) showProfileLighting(active);
+    if (active != kProfileUnknown && active < kOnBoardProfiles) showProfileLighting(active);
     else if (lighting_) lighting_->Refresh();
     keyPanel_->ShowProfile();
     profileBar_->BuildProfileMenu(false);

@@ -5,9 +5,7 @@
 #include "device/command_set.h"
 #include "device/device_state.h"
 #include "device/upload.h"
-#include "model/lang_text.h"
 #include "platform/keyboard_lock.h"
-#include "platform/ui_bridge.h"
 
 namespace keyvane {
 
@@ -34,30 +32,40 @@ std::optional<uint32_t> KnownMacroCapacity() {
     return MacroCapacityOf(info);
 }
 
-int SetActiveProfile(int index) {
-    if (index < 0) return 0;
-    if (index >= kOnBoardProfiles) return ResultBadProfile;
+int ProfileSwitchOutcome::result() const {
+    switch (status) {
+        case ProfileSwitchStatus::Switched: return ResultDone;
+        case ProfileSwitchStatus::NothingSent: return 0;
+        case ProfileSwitchStatus::BadProfile: return ResultBadProfile;
+        case ProfileSwitchStatus::NotKept: return ResultNotKept;
+        case ProfileSwitchStatus::CommandFailed: return deviceResult;
+    }
+    return 0;
+}
+
+ProfileSwitchOutcome SetActiveProfile(int index) {
+    if (index < 0) return {};
+    if (index >= kOnBoardProfiles) return {ProfileSwitchStatus::BadProfile};
     // Read, change and write back in one turn: another program's write of the block in between
     // would be undone.
     KeyboardLock lock;
-    if (!lock.held()) return 0;
+    if (!lock.held()) return {};
     DeviceInfoBlock info{};
     int result = ReadDeviceInfo(info);
-    if (result != 1) return result;
+    if (result != ResultDone) return {ProfileSwitchStatus::CommandFailed, result};
     info.activeProfile = static_cast<uint8_t>(index);
     result = WriteDeviceInfo(info);
     // What the keyboard kept, read back: a write that was answered but not stored must not count
     // as a switch.
     DeviceInfoBlock back{};
-    if (result == 1) result = ReadDeviceInfo(back);
-    if (result == 1 && std::memcmp(&back, &info, sizeof info) != 0) {
-        MessageBoxStyle style;
-        style.topmost = true;
-        Ui().messageBox(LangText("EXTRA_PROFILE_NOT_KEPT", CurrentLanguageIndex()), "", style);
-        result = ResultNotKept;
-    }
-    Device().activeProfile = result == 1 ? index : kProfileUnknown;
-    return result;
+    if (result == ResultDone) result = ReadDeviceInfo(back);
+    ProfileSwitchOutcome outcome{ProfileSwitchStatus::Switched};
+    if (result != ResultDone)
+        outcome = {ProfileSwitchStatus::CommandFailed, result};
+    else if (std::memcmp(&back, &info, sizeof info) != 0)
+        outcome = {ProfileSwitchStatus::NotKept};
+    Device().activeProfile = outcome.switched() ? index : kProfileUnknown;
+    return outcome;
 }
 
 }  // namespace keyvane

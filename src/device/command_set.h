@@ -1,13 +1,14 @@
 #pragma once
-// The keyboard's command set. Every command is one 64-byte DevicePacket sent with Exchange and
-// answered with one packet of the same layout. Building requests and reading answers are pure
-// functions; the operations below them do one Exchange per packet.
+// The keyboard's command set. Every command is one 64-byte DevicePacket, answered with one
+// packet of the same layout. Building requests and reading answers are pure functions; the
+// operations below them send a packet with Exchange (transport.h), and a transfer longer than
+// one packet (key action tables, the macro memory) as one ExchangeSeries of 56-byte pieces.
 //
-// Results of every operation (the names below): 1 success; -102 the answer's status byte is
-// 0xFF; -103 it is 0xFE; -201 a profile index above 2 (nothing sent); otherwise the result of
-// Exchange (0 no keyboard, -1 report refused, -2 no matching answer). An argument the packet
-// cannot carry (a length above 56, a transfer beyond the 16-bit address space) gives 0 without
-// sending.
+// Results of every operation (the names below): ResultDone (1) success; ResultBusy (-102) the
+// answer's status byte is 0xFF; ResultRefused (-103) it is 0xFE; ResultBadProfile (-201) a
+// profile index above 2 (nothing sent); otherwise the exchange's result passed on
+// (ResultNoKeyboard 0, ResultReportRefused -1, ResultNoAnswer -2). An argument the packet cannot
+// carry (a length above 56, a transfer beyond the 16-bit address space) gives 0 without sending.
 #include <array>
 #include <cstddef>
 #include <cstdint>

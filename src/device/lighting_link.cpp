@@ -8,9 +8,7 @@
 #include "device/command_set.h"
 #include "device/transport.h"
 #include "device/upload.h"
-#include "model/lang_text.h"
 #include "platform/keyboard_lock.h"
-#include "platform/ui_bridge.h"
 
 namespace keyvane {
 
@@ -54,12 +52,7 @@ int ReadBack(std::span<const LightingWrite> writes) {
     }
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const auto data = answers[i].begin() + offsetof(DevicePacket, data);
-        if (!std::equal(readOf[i]->bytes.begin(), readOf[i]->bytes.end(), data)) {
-            MessageBoxStyle style;
-            style.topmost = true;
-            Ui().messageBox(LangText("EXTRA_LIGHTING_NOT_KEPT", CurrentLanguageIndex()), "", style);
-            return ResultNotKept;
-        }
+        if (!std::equal(readOf[i]->bytes.begin(), readOf[i]->bytes.end(), data)) return ResultNotKept;
     }
     return 1;
 }

@@ -21,9 +21,10 @@ LightingWrite KeyColourWrite(std::span<const std::uint8_t> bytes, int offset, in
 
 // OpenSession, the writes in order, CloseSession (after its pause), then each write read back.
 // Returns 1 when every command succeeded and the keyboard holds what was written; ResultNotKept
-// (after a message) when it reads back something else; otherwise the result of the first command
-// that failed (the session is still closed once it was opened). A write the packet cannot carry
-// gives 0 and nothing is sent.
+// when it reads back something else; otherwise the result of the first command that failed (the
+// session is still closed once it was opened). A write the packet cannot carry gives 0 and
+// nothing is sent. Shows nothing, as it holds the keyboard lock: the caller tells the user
+// (ShowLightingMessages, device/kept_messages.h).
 int WriteInSession(std::span<const LightingWrite> writes);
 
 // One read of at most 56 bytes, its answer's data copied to the front of into; result is set by

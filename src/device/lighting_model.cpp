@@ -5,6 +5,7 @@
 
 #include "device/command_set.h"
 #include "device/lighting_link.h"
+#include "device/upload.h"
 #include "platform/keyboard_lock.h"
 #include "model/key_button_map.h"
 #include "model/key_light_editor.h"
@@ -180,8 +181,9 @@ int LightingModel::ToggleKeyLightEditor() {
 
 int LightingModel::RestoreDefaultLighting() {
     int result = 1;
+    // What the keyboard did not keep is what the user is told about.
     auto keep = [&result](int r) {
-        if (result == 1 && r != 1) result = r;
+        if ((result == 1 && r != 1) || r == ResultNotKept) result = r;
     };
     if (const int item = items_.ItemOfEffect(5); item >= 0) keep(SelectEffect(item));
     if (HasPerKeyEffect()) {

@@ -6,8 +6,10 @@
 // model; it never builds bytes itself.
 //
 // Write operations return 1 when every command succeeded, 0 when nothing needed writing (or no
-// keyboard is attached), or the negative result of the first command that failed. The model
-// keeps a change even when its write failed, as the panel keeps showing it.
+// keyboard is attached), or the negative result of the first command that failed; ResultNotKept
+// when the keyboard answered but reads back something else. They show nothing: the caller tells
+// the user from the result (ShowLightingMessages, device/kept_messages.h). The model keeps a
+// change even when its write failed, as the panel keeps showing it.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -82,7 +84,8 @@ public:
     // Flips the editor flag and stores it in wskb.ini; 1, or 0 when the file cannot be written.
     int ToggleKeyLightEditor();
     // Effect 5 selected; the default masks (with the per-key effect) and the default record
-    // written into CurrentProfile; the state becomes that of the default record.
+    // written into CurrentProfile; the state becomes that of the default record. ResultNotKept
+    // when any of its writes was not kept, else the result of the first that failed.
     int RestoreDefaultLighting();
 
 private:

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "device/active_profile.h"
+#include "device/kept_messages.h"
 #include "model/edit_state.h"
 #include "model/entry_edits.h"
 #include "model/lang_text.h"
@@ -23,7 +24,7 @@ int SelectProfile(int index) {
         return 0;
     }
     if (!Edits().profileManagerApplyEnabled && !Edits().unsavedChanges) {
-        SetActiveProfile(index);
+        ShowProfileSwitchMessages(Ui(), SetActiveProfile(index));
     } else {
         if (!questionOpen.exchange(true)) {
             const int answer = Ui().messageBox(LangText("PROFILE_SELECT_PROMPT", CurrentLanguageIndex()), "",
@@ -37,7 +38,7 @@ int SelectProfile(int index) {
             }
         }
         questionOpen = false;
-        SetActiveProfile(index);
+        ShowProfileSwitchMessages(Ui(), SetActiveProfile(index));
     }
     // The screens follow the keyboard: its keys, the profile menu, and the profile manager's
     // check mark, where what it held is settled.

@@ -34,9 +34,9 @@ struct ProfileMenuModel {
     const std::string& checkedText() const { return items[static_cast<size_t>(checkedPosition)].text; }
 };
 
-// The profile menu for activeProfile (-1: none read) in the language of texts: the default item,
-// a separator, and an item per keyboard profile named by its profile number (the three share one
-// cache file, so its name would not tell them apart).
+// The profile menu for activeProfile (kProfileUnknown: none read) in the language of texts: the
+// default item, a separator, and an item per keyboard profile named by its profile number (the
+// three share one cache file, so its name would not tell them apart).
 ProfileMenuModel BuildProfileMenuModel(int activeProfile, const LangTexts& texts);
 
 }  // namespace keyvane

@@ -10,14 +10,13 @@
 #include "device/device_state.h"
 #include "device/key_action_encoding.h"
 #include "device/macro_memory.h"
+#include "model/macro_records.h"
 #include "model/working_config.h"
 #include "platform/keyboard_lock.h"
 
 namespace keyvane {
 
 namespace {
-
-uint16_t MacroPosition(uint32_t id) { return id > 0xFFFF ? 0 : MacroIndexById(static_cast<uint16_t>(id)); }
 
 UploadOutcome Stopped(UploadStatus status) {
     UploadOutcome outcome;
@@ -60,7 +59,10 @@ UploadOutcome WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, b
     try {
         memory = EncodeMacroMemory(snapshot.macros, withNames);
         const KeyActionTable defaults = CurrentDefaultKeyActions();
-        for (int p : targets) tables.push_back(EncodeKeyActionTable(*snapshot.image, p, defaults, MacroPosition));
+        // A key that plays a macro is sent as the macro's place in the macro memory written
+        // beside the tables, which is its place among the snapshot's macros.
+        const auto macroPosition = [&snapshot](uint32_t id) { return MacroPositionIn(snapshot.macros, id); };
+        for (int p : targets) tables.push_back(EncodeKeyActionTable(*snapshot.image, p, defaults, macroPosition));
     } catch (const std::bad_alloc&) {
         return Stopped(UploadStatus::NothingToUpload);
     }
@@ -81,6 +83,8 @@ UploadOutcome WriteAndVerify(const UploadSnapshot& snapshot, bool allProfiles, b
         result = WriteKeyActions(tables[i], targets[i]);
         if (result == ResultDone) ++outcome.tablesWritten;
     }
+    // The closing's own result is not counted: the read-back that follows tells what the
+    // keyboard holds.
     CloseSession();
     // What the keyboard kept, read back once the session is closed: a write that was answered
     // but not stored must not count as applied.

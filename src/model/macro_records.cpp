@@ -47,12 +47,15 @@ void FreeMacroTable() {
     std::vector<MacroRecord>().swap(Working().macros.records);
 }
 
+uint16_t MacroPositionIn(std::span<const MacroRecord> macros, uint32_t id) {
+    for (size_t i = 0; i < macros.size(); ++i)
+        if (macros[i].id == id) return static_cast<uint16_t>(i);
+    return 0;
+}
+
 uint16_t MacroIndexById(uint16_t id) {
     std::lock_guard lock(workingLock);
-    const auto& records = Working().macros.records;
-    for (size_t i = 0; i < records.size(); ++i)
-        if (records[i].id == id) return static_cast<uint16_t>(i);
-    return 0;
+    return MacroPositionIn(Working().macros.records, id);
 }
 
 uint16_t MacroIdAt(int position) {

@@ -69,10 +69,13 @@ struct MacroBudgetSizes {
 };
 MacroBudgetSizes MacroBudgetOf(std::span<const MacroRecord> macros);
 
+// Position of the first of macros with that id; 0 when none.
+uint16_t MacroPositionIn(std::span<const MacroRecord> macros, uint32_t id);
+
 // Operations on the working configuration's table (see working_config.h for the locks).
 // Frees the table.
 void FreeMacroTable();
-// Position of the first record with that id; 0 when none. Takes workingLock.
+// MacroPositionIn the working table. Takes workingLock.
 uint16_t MacroIndexById(uint16_t id);
 // Id of the record at position; 0 when out of range. Takes workingLock.
 uint16_t MacroIdAt(int position);

@@ -3,8 +3,8 @@
 // store, and the upload snapshot, a frozen copy of it taken before each write to the keyboard.
 //
 // Locks: workingLock guards the WorkingConfig, snapshotLock the UploadSnapshot. Both are
-// recursive (the upload looks macros up by id under workingLock while holding snapshotLock on
-// the same thread) and are always taken in that order.
+// recursive (Apply holds workingLock around CommitSnapshot, which takes both again, and the
+// upload takes snapshotLock once more) and are always taken in that order.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,9 +63,10 @@ std::string EntryString(uint16_t index);
 // working image or memory is short. Caller holds workingLock.
 bool WriteImageFile(std::string& out);
 
-// Rebuilds the UploadSnapshot from the WorkingConfig and hands it to uploader with both locks
-// held. Caller holds workingLock. The uploader's outcome; NothingToUpload, with nothing handed
-// on, when there is no working image or memory is short.
+// Takes workingLock and snapshotLock, rebuilds the UploadSnapshot from the WorkingConfig and
+// hands it to uploader with both locks held, so the snapshot and the working configuration
+// agree while it writes. The uploader's outcome; NothingToUpload, with nothing handed on, when
+// there is no working image or memory is short.
 UploadOutcome CommitSnapshot(Uploader& uploader, bool allProfiles);
 
 }  // namespace keyvane

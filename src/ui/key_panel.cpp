@@ -142,7 +142,7 @@ void KeyPanel::ApplyNow() {
     ApplyOutcome result;
     const bool pending = Edits().unsavedChanges;
     if (pending) {
-        result = ApplyWorkingConfig(false);
+        result = ApplyWorkingConfig(/*allProfiles=*/false);
         if (result.ok()) {
             setApplyEnabled(false);
             keys_->RefreshKeyCaptions();

@@ -37,7 +37,8 @@ public:
     // A key button, G button or the macro button: toggles its colour flag while colour
     // selection is on, otherwise opens the key editor for its slot.
     void OpenKeyEditor(int id);
-    // Saves and uploads the pending changes, with the busy indicator.
+    // Saves and uploads the pending changes, with the busy indicator (ApplyWorkingConfig,
+    // device/apply_config.h), then tells what the upload came to once the locks are free.
     void ApplyNow();
     // Switch: colour selection on or off.
     void ToggleColourMode();

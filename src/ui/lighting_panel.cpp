@@ -8,6 +8,7 @@
 #include "controls/png_button.h"
 #include "controls/skin_image_set.h"
 #include "controls/skin_placement.h"
+#include "device/kept_messages.h"
 #include "model/key_button_map.h"
 #include "model/lang_text.h"
 #include "ui/control_ids/main.h"
@@ -57,6 +58,9 @@ LightingPanel::LightingPanel(CBaseDialog& dialog, const SkinImageSet& mainPictur
     Build(mainPictures);
 }
 
+// The write is over and the keyboard lock free: what the keyboard did not keep is told now.
+void LightingPanel::Tell(int writeResult) { ShowLightingMessages(Ui(), writeResult); }
+
 CPngButton* LightingPanel::Button(int id) const { return qobject_cast<CPngButton*>(dialog_.Control(id)); }
 
 CPngButton* LightingPanel::AddPicture(int id, std::string_view skinKey) {
@@ -86,7 +90,7 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
     PlaceControl(userModeList_, layout, kSection, "CONTROL_umCombo");
     dialog_.RegisterControl(kUserModeList, userModeList_);
     connect(userModeList_, &QComboBox::activated, this, [this](int k) {
-        model_.SelectUserMode(k);
+        Tell(model_.SelectUserMode(k));
         PaintKeyButtons();
     });
 
@@ -101,26 +105,26 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
 
     connect(AddPicture(kLamp, "CONTROL_DengStaPic"), &QAbstractButton::clicked, this, [this] { ClickLamp(); });
     connect(AddPicture(kLeftDirection, "CONTROL_BLFXLStaPic"), &QAbstractButton::clicked, this, [this] {
-        model_.SetDirection(keyvane::kDirectionLeft);
+        Tell(model_.SetDirection(keyvane::kDirectionLeft));
         ShowPictures();
     });
     connect(AddPicture(kRightDirection, "CONTROL_BLFXRStaPic"), &QAbstractButton::clicked, this, [this] {
-        model_.SetDirection(keyvane::kDirectionRight);
+        Tell(model_.SetDirection(keyvane::kDirectionRight));
         ShowPictures();
     });
     for (auto [id, key, tool] : {std::tuple{kPaint, "CONTROL_USERgjStaPic1", kPaintToolPaint},
                                  std::tuple{kErase, "CONTROL_USERgjStaPic2", kPaintToolErase}}) {
         connect(AddPicture(id, key), &QAbstractButton::clicked, this, [this, tool] {
-            model_.SetPaintTool(tool);
+            Tell(model_.SetPaintTool(tool));
             ShowPictures();
         });
     }
     connect(AddPicture(kLightAll, "CONTROL_USERysButton"), &QAbstractButton::clicked, this, [this] {
-        model_.LightAllKeys();
+        Tell(model_.LightAllKeys());
         PaintKeyButtons();
     });
     connect(AddPicture(kClearAll, "CONTROL_USERjsButton"), &QAbstractButton::clicked, this, [this] {
-        model_.ClearAllKeys();
+        Tell(model_.ClearAllKeys());
         PaintKeyButtons();
     });
 
@@ -132,7 +136,7 @@ void LightingPanel::Build(const SkinImageSet& mainPictures) {
                          mainPictures.slot(kSlotHover), pressed, mainPictures.slot(kSlotDisabled), pressed);
         dialog_.RegisterControl(kReportRates[k], b);
         connect(b, &QAbstractButton::clicked, this, [this, k] {
-            model_.SetReportRate(k);
+            Tell(model_.SetReportRate(k));
             ShowPictures();
         });
     }
@@ -247,7 +251,7 @@ void LightingPanel::PaintKeyButtons() {
 }
 
 void LightingPanel::ClickEffect(int item) {
-    model_.SelectEffect(item);
+    Tell(model_.SelectEffect(item));
     PlaceDirection();
     ShowPictures();
     ShowGroups();
@@ -277,19 +281,19 @@ bool LightingPanel::TakeKeyClick(int controlId) {
 }
 
 void LightingPanel::ToggleKeyLight(int controlId) {
-    model_.ToggleKeyLight(controlId);
+    Tell(model_.ToggleKeyLight(controlId));
     PaintKeyButtons();
 }
 
 void LightingPanel::RestoreDefaultLighting() {
     if (!KeyLightEditorOn()) return;
-    model_.RestoreDefaultLighting();
+    Tell(model_.RestoreDefaultLighting());
     ShowLighting();
 }
 
 void LightingPanel::OnSlider(int controlId, int position) {
-    if (controlId == kBrightnessSlider) model_.SetBrightness(position);
-    else if (controlId == kSpeedSlider) model_.SetSpeed(position);
+    if (controlId == kBrightnessSlider) Tell(model_.SetBrightness(position));
+    else if (controlId == kSpeedSlider) Tell(model_.SetSpeed(position));
     else return;
     ShowSliders();
 }

@@ -67,6 +67,8 @@ private:
     void PaintKeyButtons();
     void SetVisible(std::initializer_list<int> ids, bool visible);
     CPngButton* Button(int id) const;
+    // Tells the user what a write of the model came to.
+    void Tell(int writeResult);
 
     CBaseDialog& dialog_;
     LightingModel model_;

@@ -63,7 +63,7 @@ void ProfileBar::OnProfileMenuCommand(int command) {
 }
 
 void ProfileBar::ShowProfileButtons(int active) {
-    if (active < 0 || active > 2) return;
+    if (active == kProfileUnknown || active >= kOnBoardProfiles) return;
     for (int i = 0; i < 3; ++i)
         if (CPngButton* b = Button(window_, kProfile1 + i)) b->SetChecked(i == active);
 }

@@ -12,6 +12,7 @@
 #include "device/active_profile.h"
 #include "device/command_set.h"
 #include "device/keyboard_copy.h"
+#include "device/kept_messages.h"
 #include "model/edit_state.h"
 #include "model/lang_text.h"
 #include "model/profile_settings.h"
@@ -214,7 +215,8 @@ void CKeyvane_DlgProfile::OnApply() {
     StoreProfileRows(StoredPaths(rows_));
     const int checked = list_->GetNextItem(-1, StateChecked);
     const int profile = ProfileOfRow(rows_, checked);
-    if (profile >= 0) SetActiveProfile(profile);
+    // The switch is over and the keyboard lock free: what the keyboard did not keep is told now.
+    if (profile >= 0) ShowProfileSwitchMessages(Ui(), SetActiveProfile(profile));
     ReloadFromKeyboard(false);
     // A file of the user's is no profile of the keyboard: the list was kept, nothing switched.
     if (checked >= 0 && profile < 0)

@@ -9,6 +9,7 @@
 #include "model/lang_text.h"
 #include "device/upload.h"
 #include "device/active_profile.h"
+#include "device/kept_messages.h"
 #include "device_test_fixture.h"
 #include "model/key_light_editor.h"
 
@@ -115,23 +116,29 @@ TEST_F(Lighting, EveryWriteIsOneSessionAtTheProfilesAddress) {
     EXPECT_EQ(model.state(), (LightingState{254, 3, 0, 7, 0xFF, 2, 1, true}));
 }
 
-// A lighting write or a profile switch the keyboard answers but does not keep is read back,
-// fails and says so, as Apply does.
-TEST_F(Lighting, AWriteTheKeyboardDoesNotKeepFailsWithAMessage) {
+// A lighting write or a profile switch the keyboard answers but does not keep is read back and
+// fails with an outcome of its own, which names its message; the device code, holding the
+// keyboard lock, shows nothing itself.
+TEST_F(Lighting, AWriteTheKeyboardDoesNotKeepFailsWithItsOwnOutcome) {
     offerEffects({5, 254});
     load(1);
     faults([](vkbd::FaultInjector& f) { f.CorruptWrites(1); });
-    EXPECT_EQ(model.SetBrightness(0), ResultNotKept);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, LangText("EXTRA_LIGHTING_NOT_KEPT", CurrentLanguageIndex()));
+    const int lighting = model.SetBrightness(0);
+    EXPECT_EQ(lighting, ResultNotKept);
+    EXPECT_EQ(LightingMessageKeys(lighting), std::vector<std::string_view>{"EXTRA_LIGHTING_NOT_KEPT"});
     EXPECT_EQ(model.SetBrightness(1), 1);
+    EXPECT_TRUE(LightingMessageKeys(1).empty());
 
     faults([](vkbd::FaultInjector& f) { f.CorruptWrites(1); });
-    EXPECT_EQ(SetActiveProfile(2), ResultNotKept);
+    const ProfileSwitchOutcome profile = SetActiveProfile(2);
+    EXPECT_EQ(profile.status, ProfileSwitchStatus::NotKept);
+    EXPECT_EQ(profile.result(), ResultNotKept);
     EXPECT_EQ(Device().activeProfile, -1);
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, LangText("EXTRA_PROFILE_NOT_KEPT", CurrentLanguageIndex()));
-    EXPECT_EQ(SetActiveProfile(2), 1);
+    EXPECT_EQ(ProfileSwitchMessageKeys(profile), std::vector<std::string_view>{"EXTRA_PROFILE_NOT_KEPT"});
+    EXPECT_TRUE(ui.boxes.empty());
+    const ProfileSwitchOutcome again = SetActiveProfile(2);
+    EXPECT_TRUE(again.switched());
+    EXPECT_TRUE(ProfileSwitchMessageKeys(again).empty());
     EXPECT_EQ(keyboard.memory().deviceInfo[10], 2);
 }
 

@@ -190,14 +190,14 @@ TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
     EXPECT_EQ(GetActiveProfile(), 2);
     EXPECT_EQ(keyboard.receivedCount(), sent);
 
-    EXPECT_EQ(SetActiveProfile(1), 1);
+    EXPECT_EQ(SetActiveProfile(1).result(), 1);
     EXPECT_EQ(keyboard.memory().deviceInfo[10], 1);
     EXPECT_EQ(Device().activeProfile, 1);
     EXPECT_EQ(keyboard.memory().deviceInfo[11], 32);  // the rest of the block is kept
 
     keyboard.clearReceived();
-    EXPECT_EQ(SetActiveProfile(3), ResultBadProfile);
-    EXPECT_EQ(SetActiveProfile(-1), 0);
+    EXPECT_EQ(SetActiveProfile(3).result(), ResultBadProfile);
+    EXPECT_EQ(SetActiveProfile(-1).result(), 0);
     EXPECT_EQ(keyboard.receivedCount(), 0u);
 
     // A failed write forgets the cache; a failed read keeps it. The read follows the read-back
@@ -205,12 +205,12 @@ TEST_F(Upload, ActiveProfileIsReadOnceAndFollowsChanges) {
     keyboard.onReport([](size_t index, vkbd::VirtualKeyboard& k) {
         if (index == 2) k.faults().Busy(0xFE, 3);
     });
-    EXPECT_EQ(SetActiveProfile(0), ResultRefused);
+    EXPECT_EQ(SetActiveProfile(0).result(), ResultRefused);
     EXPECT_EQ(Device().activeProfile, kProfileUnknown);
     keyboard.onReport(nullptr);
     Device().activeProfile = 1;
     faults([](vkbd::FaultInjector& f) { f.WrongCommand(3); });
-    EXPECT_EQ(SetActiveProfile(0), ResultNoAnswer);
+    EXPECT_EQ(SetActiveProfile(0).result(), ResultNoAnswer);
     EXPECT_EQ(Device().activeProfile, 1);
 }
 

@@ -119,7 +119,7 @@ TEST_F(VkbdProcessTest, UploadAndRetriesThroughTheLibrary) {
 
     ASSERT_TRUE(keyboard->Ctl({"fault", "wrong-command", "3"}));
     EXPECT_EQ(OpenSession(), -2);
-    EXPECT_EQ(SetActiveProfile(2), 1);
+    EXPECT_EQ(SetActiveProfile(2).result(), 1);
     Device().activeProfile = -1;
     EXPECT_EQ(GetActiveProfile(), 2);
 }

@@ -9,6 +9,7 @@
 #include "main_window_fixture.h"
 #include "model/key_light_editor.h"
 #include "model/lang_text.h"
+#include "model/lighting_defaults.h"
 #include "model/skin_layout.h"
 #include "platform/ini_file.h"
 #include "ui/lighting_panel.h"
@@ -215,6 +216,19 @@ TEST_F(LightingPanelTest, TheLightingTimerReadsTheKeyboardAgain) {
     dlg->startHubTimer(TIMER_LIGHTING_REFRESH, 0);
     QTest::qWait(50);
     EXPECT_TRUE(button(kReportRates[3])->IsChecked());
+}
+
+// A change the keyboard answers but does not keep is told once, in a topmost box, and only once
+// the keyboard lock and the configuration locks are free; a change it keeps tells nothing.
+TEST_F(LightingPanelTest, AChangeTheKeyboardDoesNotKeepIsToldOnceTheLocksAreFree) {
+    watchLocksAtBoxes();
+    keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().CorruptWrites(1); });
+    click(kReportRates[2]);
+    EXPECT_EQ(boxes, std::vector<std::string>{LangText("EXTRA_LIGHTING_NOT_KEPT", CurrentLanguageIndex())});
+    EXPECT_EQ(locksFreeAtBoxes, std::vector<bool>{true});
+    click(kReportRates[1]);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(parameter(LightingRecordAddress(0) + 15), 1);
 }
 
 }  // namespace

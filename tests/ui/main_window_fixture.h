@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "device/transport.h"
 #include "device/upload.h"
 #include "inprocess_keyboard.h"
+#include "platform/keyboard_lock.h"
 #include "platform/window_messages.h"
+#include "support/lock_probes.h"
 #include "support/temp_folder.h"
 #include "support/working_config_fixture.h"
 
@@ -69,6 +72,19 @@ protected:
         QApplication::processEvents();
     }
     bool enabled(int id) const { return dlg->Control(id) && dlg->Control(id)->isEnabled(); }
+    // Turns the keyboard lock on, with its file in a runtime folder of the test's own, and from
+    // then on notes at each box (answered OK) whether every lock was free and it was topmost.
+    void watchLocksAtBoxes() {
+        runtime = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", (home.path() / "run").string());
+        std::filesystem::create_directories(home.path() / "run");
+        EnableKeyboardLock({true, {}});
+        dlg->bridge()->setBoxAnswerer([this](const std::string& box, MessageBoxStyle style) {
+            boxes.push_back(box);
+            locksFreeAtBoxes.push_back(AllLocksFree());
+            EXPECT_TRUE(style.topmost) << box;
+            return IDOK;
+        });
+    }
 
     TempFolder home;
     ScopedEnv dataHome{"XDG_DATA_HOME", (home.path() / "data").string()};
@@ -77,6 +93,8 @@ protected:
     std::unique_ptr<CKeyvaneDlg> dlg;
     std::vector<std::string> boxes;  // texts of the message boxes shown, in order
     std::deque<int> answers;         // answers to the next boxes (IDOK, IDYES, IDNO)
+    std::vector<bool> locksFreeAtBoxes;  // watchLocksAtBoxes
+    std::unique_ptr<ScopedEnv> runtime;
 };
 
 }  // namespace keyvane::test

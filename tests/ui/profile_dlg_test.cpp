@@ -91,7 +91,7 @@ class ProfileManagerTest : public MainKeysTest {
 };
 
 TEST_F(ProfileManagerTest, OpensWithTheOnBoardProfilesThenTheStoredFilesAndTheActiveRowChecked) {
-    ASSERT_EQ(SetActiveProfile(1), 1);
+    ASSERT_EQ(SetActiveProfile(1).result(), 1);
     ASSERT_EQ(MakeDefaultImage(good), 1);
     const fs::path missing = home / "gone.fwc", junk = home / "junk.fwc", folder = home / "folder.fwc";
     std::ofstream(junk) << "junk";
@@ -298,7 +298,7 @@ TEST_F(ProfileManagerTest, TheCheckedRowSwitchesToTheProfileItNamesWhereverItSta
 TEST_F(ProfileManagerTest, ApplyAsksBeforeReadingBackOverUnsavedEdits) {
     for (int answer : {IDYES, IDNO}) {
         SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
-        ASSERT_EQ(SetActiveProfile(0), 1);
+        ASSERT_EQ(SetActiveProfile(0).result(), 1);
         reassignA(0);
         open();
         clickCheckBox(1);
@@ -364,6 +364,34 @@ TEST_F(ProfileManagerTest, ASwitchMadeElsewhereMovesTheCheckMarkAndSettlesApply)
     EXPECT_EQ(checkedRow(), 2);
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(Edits().profileManagerApplyEnabled.load(), 0);
+}
+
+// A switch the keyboard answers but does not keep is told once, in a topmost box, by every way of
+// switching, and only once the keyboard lock and the configuration locks are free: a box that
+// waits for the user must not keep another program from the keyboard.
+TEST_F(ProfileManagerTest, ASwitchTheKeyboardDoesNotKeepIsToldOnceTheLocksAreFree) {
+    watchLocksAtBoxes();
+    struct Case {
+        const char* way;
+        std::function<void()> switchTo;
+    };
+    const Case cases[] = {
+        {"profile button", [this] { click(kProfile2); }},
+        {"profile menu", [this] { dlg->onCommand(kProfileMenuFirst + 2); }},
+        {"profile manager", [this] { open(); clickCheckBox(1); clickIn(profile_ids::kApply); manager()->OnCancel(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Device().activeProfile = 0;
+        boxes.clear();
+        locksFreeAtBoxes.clear();
+        keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.faults().CorruptWrites(1); });
+        c.switchTo();
+        EXPECT_EQ(boxes, std::vector<std::string>{text("EXTRA_PROFILE_NOT_KEPT")});
+        EXPECT_EQ(locksFreeAtBoxes, std::vector<bool>{true});
+        // The block keeps its first byte as the keyboard stored it: set it back for the next way.
+        keyboard.withKeyboard([](vkbd::VirtualKeyboard& k) { k.memory().deviceInfo[0] ^= 0xFF; });
+    }
 }
 
 TEST_F(ProfileManagerTest, TheProfileNameButtonOpensItModallyAndHelpAndARemovedKeyboardAreHeard) {
