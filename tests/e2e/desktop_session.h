@@ -5,6 +5,9 @@
 // at the controls' places (from Skins/Main.ini and the window's place on the display), key
 // presses, the tray icon and its menu; it reads the results from the automation log, the
 // settings store and the virtual keyboard's memory. Skips when Xvfb or xdotool is missing.
+// Its parts, one file each: desktop_session.cpp (the display, environment, log and settings),
+// desktop_programs.cpp, desktop_keyboard.cpp, desktop_windows.cpp, desktop_input.cpp (clicks and
+// keys) and desktop_x_server.cpp (what the X server says); keyboard_memory.h reads the dump.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_memory.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -30,21 +34,6 @@ struct DesktopWindow {
     std::string name;
     int x = 0, y = 0, width = 0, height = 0;
 };
-
-// The virtual keyboard's memory, read from its dump by the test's own parser.
-struct KeyboardMemory {
-    std::vector<uint8_t> deviceInfo, parameters, colours, defaultKeyActions, macroMemory;
-    std::array<std::vector<uint8_t>, 3> keyActions;
-
-    int activeProfile() const { return deviceInfo.size() > 10 ? deviceInfo[10] : -1; }
-    // The three bytes of key position k in table (profile 0..2).
-    std::array<uint8_t, 3> action(int profile, int k) const;
-};
-// The bytes of a dump's member ("keyActions" with index 0..2); empty when it is missing or malformed.
-std::vector<uint8_t> DumpBytes(const std::string& json, const std::string& member, int index = -1);
-// Overwrites bytes of a dump's member from offset on; false when they are not there.
-bool SetDumpBytes(std::string& json, const std::string& member, int index, size_t offset,
-                  const std::vector<uint8_t>& bytes);
 
 class DesktopSession : public ::testing::Test {
 protected:
