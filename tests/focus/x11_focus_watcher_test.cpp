@@ -37,9 +37,9 @@ protected:
         display_ = ":" + number;
         wm_ = std::make_unique<test::X11WindowManager>(display_);
         ASSERT_TRUE(wm_->ready());
-        std::string why;
+        FocusWatchProblem why;
         watcher_ = OpenX11FocusWatcher(display_.c_str(), &why);
-        ASSERT_TRUE(watcher_) << why;
+        ASSERT_TRUE(watcher_) << Describe(why);
         watcher_->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
     }
     void TearDown() override {
@@ -148,16 +148,16 @@ TEST_F(X11FocusWatcherTest, AServerThatGoesAwayEndsTheWatchAndKeepsTheLastReport
     EXPECT_EQ(watcher_->fd(), -1);
     EXPECT_EQ(reports_.back(), (FocusedWindow{"XTerm", "term", ""}));
 
-    std::string why;
+    FocusWatchProblem why;
     EXPECT_FALSE(OpenX11FocusWatcher(display_.c_str(), &why));
-    EXPECT_NE(why.find(display_), std::string::npos) << why;
+    EXPECT_EQ(why, (FocusWatchProblem{FocusWatchFailure::XDisplayUnreachable, display_})) << Describe(why);
 }
 
 TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheLastReportStaysMeanwhile) {
     const std::optional<std::filesystem::path> socket = X11DisplaySocket(display_);
     ASSERT_TRUE(socket) << display_;
     std::unique_ptr<FocusWatcher> watcher = KeepReconnecting(
-        std::move(watcher_), [d = display_](std::string* why) { return OpenX11FocusWatcher(d.c_str(), why); },
+        std::move(watcher_), [d = display_](FocusWatchProblem* why) { return OpenX11FocusWatcher(d.c_str(), why); },
         *socket);
     std::vector<std::string> statuses;
     watcher->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
