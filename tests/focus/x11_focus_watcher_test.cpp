@@ -178,6 +178,7 @@ TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheL
     EXPECT_EQ(watcher->fd(), fd);
     EXPECT_EQ(reports_.back(), (FocusedWindow{"XTerm", "term", ""}));
     EXPECT_NE(watcher->description().find("waiting for " + socket->string()), std::string::npos);
+    EXPECT_EQ(watcher->source(), (FocusWatchSource{FocusWatchKind::X11, display_, true}));
 
     // A new server on the same display: the watcher connects by itself and follows its windows.
     std::string number;
@@ -188,6 +189,7 @@ TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheL
     activate(window("Navigator", "firefox"));
     EXPECT_TRUE(waitForReport(*watcher, {"firefox", "Navigator", ""}));
     EXPECT_EQ(statuses.back(), "back: X11 (_NET_ACTIVE_WINDOW on " + display_ + ")");
+    EXPECT_EQ(watcher->source(), (FocusWatchSource{FocusWatchKind::X11, display_, false}));
     EXPECT_EQ(watcher->fd(), fd);
 }
 
