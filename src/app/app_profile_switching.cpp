@@ -70,15 +70,26 @@ void AppProfileSwitching::openWatcher() {
     FocusWatcherChoice choice = ChooseFocusWatcher();
     reporterBusName_ = QString::fromStdString(choice.reporterBusName);
     reported_ = choice.reported;
-    useWatcher(std::move(choice.watcher), choice.description);
+    useWatcher(std::move(choice.watcher), choice.watch);
 }
 
-void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, const std::string& description) {
+FocusWatch AppProfileSwitching::watch() const {
+    FocusWatch now = watch_;
+    if (watcher_) now.source = watcher_->source();
+    return now;
+}
+
+void AppProfileSwitching::watcherChanged() {
+    if (dialogWindow_) dialogWindow_->showWatchNote();
+}
+
+void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, const FocusWatch& watch) {
     delete notifier_;
     notifier_ = nullptr;
     watcher_ = std::move(watcher);
-    watcherDescription_ = description;
-    AutomationLog("focus watcher " + watcherDescription_);
+    watch_ = watch;
+    AutomationLog("focus watcher " + watcherDescription());
+    watcherChanged();
     if (!watcher_) return;
     watcher_->onFocus = [this](const FocusedWindow& w) {
         // The program's own windows are where the user edits the profiles: they change none, and
@@ -91,7 +102,10 @@ void AppProfileSwitching::useWatcher(std::unique_ptr<FocusWatcher> watcher, cons
         switcher_.focusChanged(w, watcher_->changedAt());
         reschedule();
     };
-    watcher_->onStatus = [](const std::string& status) { AutomationLog("focus watcher " + status); };
+    watcher_->onStatus = [this](const std::string& status) {
+        AutomationLog("focus watcher " + status);
+        watcherChanged();
+    };
     notifier_ = new QSocketNotifier(watcher_->fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         // A desktop that went away leaves the last profile in force.
@@ -120,10 +134,11 @@ void AppProfileSwitching::windowReported(const QString& appId, const QString& ti
     if (!reported_) {
         // GNOME: a shell extension reports every window, where the X11 watcher saw only those of
         // XWayland; its reports count from now on.
-        auto watcher = std::make_unique<ReportedFocusWatcher>("GNOME Shell extension");
+        auto watcher = std::make_unique<ReportedFocusWatcher>(FocusWatchKind::ShellExtension);
         reported_ = watcher.get();
-        const std::string description = watcher->description();
-        useWatcher(std::move(watcher), description);
+        FocusWatch watch = watch_;
+        watch.source = watcher->source();
+        useWatcher(std::move(watcher), watch);
     }
     reported_->report({appId.toStdString(), {}, title.toStdString(), 0});
 }
@@ -179,7 +194,7 @@ CAppProfilesDlg* AppProfileSwitching::openDialog() {
         const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb") &&
                          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
         dialogWindow_ = new CAppProfilesDlg(
-            &dialog_, {watcherDescription_, [this] { return recent_.windows(); }, x11});
+            &dialog_, {[this] { return watch(); }, [this] { return recent_.windows(); }, x11});
     }
     dialogWindow_->show();
     dialogWindow_->raise();

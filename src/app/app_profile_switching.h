@@ -13,6 +13,7 @@
 
 #include "model/app_profile_switcher.h"
 #include "model/recent_windows.h"
+#include "platform/focus/focus_watch.h"
 
 class QFileSystemWatcher;
 class QSocketNotifier;
@@ -36,8 +37,11 @@ public:
     // The program's bus service, once it is on the bus: where a desktop shell reports the window
     // in front (KDE Plasma's KWin through the script this loads; a GNOME Shell extension).
     void attachBus(DBusService& service);
-    // Whether a focus watcher runs, and which ("none: ..." with the reason otherwise).
-    const std::string& watcherDescription() const { return watcherDescription_; }
+    // Which focus watcher runs now (it changes on a reconnect, and on GNOME with a shell
+    // extension's first report), or why none does.
+    FocusWatch watch() const;
+    // The same in English ("none: ..." with the reason when none runs).
+    std::string watcherDescription() const { return Describe(watch()); }
     AppProfileSwitcher& switcher() { return switcher_; }
     // The windows the watcher reported lately, newest first (the program's own left out).
     const RecentWindows& recentWindows() const { return recent_; }
@@ -51,7 +55,9 @@ public:
 
 private:
     void openWatcher();
-    void useWatcher(std::unique_ptr<FocusWatcher> watcher, const std::string& description);
+    void useWatcher(std::unique_ptr<FocusWatcher> watcher, const FocusWatch& watch);
+    // The dialog, when open, says what watches now.
+    void watcherChanged();
     void windowReported(const QString& appId, const QString& title);
     static bool ownAppId(const std::string& appId);
     void reloadRules();
@@ -65,7 +71,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QFileSystemWatcher* settingsWatch_ = nullptr;
     QTimer due_;
-    std::string watcherDescription_;
+    FocusWatch watch_;  // as chosen; the source is the running watcher's own while one runs
     // Reports of the desktop shell: who may send them, and where they go (nullptr until a
     // shell extension's first report on GNOME).
     QString reporterBusName_;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/focus/focus_watch.h"
+
 namespace keyvane {
 
 // The focused window; empty strings where the window has none (or when no window has the focus).
@@ -24,8 +26,10 @@ struct FocusedWindow {
 class FocusWatcher {
 public:
     virtual ~FocusWatcher() = default;
-    // What the watcher watches, for the user ("X11 (_NET_ACTIVE_WINDOW on :0)").
-    virtual std::string description() const = 0;
+    // Which watcher it is and on what display, for the screens to put into words.
+    virtual FocusWatchSource source() const = 0;
+    // The same in English, for the doctor and the log ("X11 (_NET_ACTIVE_WINDOW on :0)").
+    virtual std::string description() const { return Describe(source()); }
     // Readable when dispatch() has news to read; -1 once the desktop has gone away.
     virtual int fd() const = 0;
     // Reads what the desktop sent and reports each change of the focused window (or of its class

@@ -17,7 +17,6 @@ namespace keyvane {
 
 namespace {
 
-constexpr std::string_view kNoWatcher = "none: ";
 // A title longer than this is cut in the menu of the windows seen.
 constexpr int kMenuTitleLength = 60;
 
@@ -25,23 +24,66 @@ QString Format(std::string_view key, int lang, const std::string& text) {
     return QString::fromStdString(FormatTextWithString(LangText(key, lang), text));
 }
 
+const char* WatcherKey(FocusWatchKind kind) {
+    switch (kind) {
+        case FocusWatchKind::X11: return "APPS_WATCH_X11";
+        case FocusWatchKind::Wlroots: return "APPS_WATCH_WLR";
+        case FocusWatchKind::KWinScript: return "APPS_WATCH_KWIN";
+        case FocusWatchKind::ShellExtension: return "APPS_WATCH_SHELL";
+        case FocusWatchKind::None: break;
+    }
+    return nullptr;
+}
+
+const char* ReasonKey(FocusWatchFailure failure) {
+    switch (failure) {
+        case FocusWatchFailure::NoX11Support: return "APPS_WATCH_NONE_NO_X11";
+        case FocusWatchFailure::NoXDisplay: return "APPS_WATCH_NONE_NO_DISPLAY";
+        case FocusWatchFailure::XDisplayUnreachable: return "APPS_WATCH_NONE_X_UNREACHABLE";
+        case FocusWatchFailure::XDisplayNoScreen: return "APPS_WATCH_NONE_NO_SCREEN";
+        case FocusWatchFailure::NoWaylandSupport: return "APPS_WATCH_NONE_NO_WAYLAND";
+        case FocusWatchFailure::NoWaylandDisplay: return "APPS_WATCH_NONE_NO_WAYLAND_DISPLAY";
+        case FocusWatchFailure::WaylandUnreachable: return "APPS_WATCH_NONE_WAYLAND_UNREACHABLE";
+        case FocusWatchFailure::CompositorSilent: return "APPS_WATCH_NONE_COMPOSITOR_SILENT";
+        case FocusWatchFailure::NoWindowList: return "APPS_WATCH_NONE_NO_WINDOW_LIST";
+        case FocusWatchFailure::PointerHeld:  // a pick's, not a watcher's
+        case FocusWatchFailure::None: break;
+    }
+    return nullptr;
+}
+
+// The language's text, and the display's name after it in brackets: a name reads the same in
+// every language, and brackets need no grammar.
+std::string WithDisplay(const char* key, int lang, const std::string& display) {
+    const std::string text = LangText(key, lang);
+    return display.empty() ? text : text + " (" + display + ")";
+}
+
 }  // namespace
 
 void CAppProfilesDlg::showWatchNote() {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const bool gnome = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
-    const std::string& watcher = desktop_.watcher;
+    const FocusWatch watch = desktop_.watch ? desktop_.watch() : FocusWatch{};
     QStringList lines;
     // GNOME on Wayland tells no program which window is in front; only a shell extension could.
     if (wayland && gnome) lines << QString::fromStdString(LangText("APPS_WATCH_GNOME", lang_));
-    if (watcher.empty() || watcher.rfind(kNoWatcher, 0) == 0) {
-        // The reason as "keyvane-ctl doctor" prints it.
-        const std::string why = watcher.size() > kNoWatcher.size() ? watcher.substr(kNoWatcher.size()) : watcher;
-        lines << Format("APPS_WATCH_NONE", lang_, why);
-    } else {
-        lines << Format("APPS_WATCH_ACTIVE", lang_, watcher);
-        if (wayland && !gnome && watcher.rfind("X11", 0) == 0)
+    if (const char* key = WatcherKey(watch.source.kind)) {
+        lines << Format("APPS_WATCH_ACTIVE", lang_, WithDisplay(key, lang_, watch.source.display));
+        if (watch.source.waiting) lines << QString::fromStdString(LangText("APPS_WATCH_WAITING", lang_));
+        if (wayland && !gnome && watch.source.kind == FocusWatchKind::X11)
             lines << QString::fromStdString(LangText("APPS_WATCH_XWAYLAND_ONLY", lang_));
+    } else {
+        // Why the compositor's window list could not be had (on GNOME the line above says it),
+        // then why the X server could not.
+        std::string why;
+        const auto add = [&](const FocusWatchProblem& problem) {
+            if (const char* reason = ReasonKey(problem.failure))
+                why += (why.empty() ? "" : "; ") + WithDisplay(reason, lang_, problem.display);
+        };
+        if (!gnome) add(watch.wayland);
+        add(watch.x11);
+        lines << Format("APPS_WATCH_NONE", lang_, why);
     }
     watchNote_->setText(lines.join(QLatin1Char(' ')));
 }
@@ -73,10 +115,10 @@ void CAppProfilesDlg::OnPick() {
 
 bool CAppProfilesDlg::startX11Pick() {
 #ifdef KEYVANE_HAS_X11_PICKER
-    std::string why;
+    FocusWatchProblem why;
     picker_ = StartX11WindowPick(nullptr, &why);
     if (!picker_) {
-        AutomationLog("window pick unavailable: " + why);
+        AutomationLog("window pick unavailable: " + Describe(why));
         return false;
     }
     pickNotifier_ = new QSocketNotifier(picker_->fd(), QSocketNotifier::Read, this);

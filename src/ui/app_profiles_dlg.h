@@ -17,6 +17,7 @@
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
 #include "model/app_rules.h"
+#include "platform/focus/focus_watch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -58,8 +59,8 @@ class CAppProfilesDlg : public CBaseDialog {
 
     // What the desktop offers the dialog.
     struct Desktop {
-        // What watches the window in front, or "none: " and why (as "keyvane-ctl doctor" says).
-        std::string watcher;
+        // What watches the window in front now, or why nothing does.
+        std::function<FocusWatch()> watch;
         // The windows the watcher has seen, newest first.
         std::function<std::vector<FocusedWindow>()> seenWindows;
         // Whether a window can be picked with the mouse here (an X11 session).
@@ -95,6 +96,9 @@ class CAppProfilesDlg : public CBaseDialog {
     QMenu* seenMenu() const { return seenMenu_; }
     bool picking() const { return picker_ != nullptr; }
     QString noteText(int id) const;
+    // Says what watches the window in front now (the watcher changes on a reconnect, or when a
+    // shell extension first reports).
+    void showWatchNote();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -107,7 +111,6 @@ class CAppProfilesDlg : public CBaseDialog {
     std::optional<AppRule> typedRule();
     // Stores the list and shows it with row select chosen.
     void storeRules(int select);
-    void showWatchNote();
     void showPickNote();
     bool startX11Pick();
     void endX11Pick();

@@ -30,9 +30,9 @@ protected:
     void SetUp() override {
         WaylandSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        std::string why;
+        FocusWatchProblem why;
         watcher_ = OpenWlrFocusWatcher((home() / "run" / "wayland-1").c_str(), &why);
-        ASSERT_TRUE(watcher_) << why;
+        ASSERT_TRUE(watcher_) << Describe(why);
         watcher_->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
     }
     void TearDown() override {
@@ -99,9 +99,10 @@ TEST_F(WlrFocusWatcherTest, ACompositorThatEndsEndsTheWatchAndKeepsTheLastReport
     EXPECT_EQ(watcher_->fd(), -1);
     EXPECT_FALSE(watcher_->dispatch());
     EXPECT_EQ(reports_.back(), (FocusedWindow{"term.example", "", "shell"}));
-    std::string why;
+    FocusWatchProblem why;
     EXPECT_FALSE(OpenWlrFocusWatcher((home() / "run" / "wayland-1").c_str(), &why));
-    EXPECT_NE(why.find("cannot connect to the Wayland display"), std::string::npos) << why;
+    EXPECT_EQ(why.failure, FocusWatchFailure::WaylandUnreachable) << Describe(why);
+    EXPECT_NE(Describe(why).find("cannot connect to the Wayland display"), std::string::npos) << Describe(why);
 }
 
 // A socket whose server takes the connection but never answers (a compositor still starting, or
@@ -116,9 +117,10 @@ TEST(WlrFocusWatcher, ACompositorThatNeverAnswersIsGivenUpOn) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(server, 4), 0);
-    std::string why;
+    FocusWatchProblem why;
     EXPECT_FALSE(OpenWlrFocusWatcher(path.c_str(), &why));
-    EXPECT_EQ(why, "the compositor did not answer (" + path + ")");
+    EXPECT_EQ(why, (FocusWatchProblem{FocusWatchFailure::CompositorSilent, path}));
+    EXPECT_EQ(Describe(why), "the compositor did not answer (" + path + ")");
     ::close(server);
 }
 

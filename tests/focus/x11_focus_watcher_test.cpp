@@ -37,9 +37,9 @@ protected:
         display_ = ":" + number;
         wm_ = std::make_unique<test::X11WindowManager>(display_);
         ASSERT_TRUE(wm_->ready());
-        std::string why;
+        FocusWatchProblem why;
         watcher_ = OpenX11FocusWatcher(display_.c_str(), &why);
-        ASSERT_TRUE(watcher_) << why;
+        ASSERT_TRUE(watcher_) << Describe(why);
         watcher_->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
     }
     void TearDown() override {
@@ -148,16 +148,16 @@ TEST_F(X11FocusWatcherTest, AServerThatGoesAwayEndsTheWatchAndKeepsTheLastReport
     EXPECT_EQ(watcher_->fd(), -1);
     EXPECT_EQ(reports_.back(), (FocusedWindow{"XTerm", "term", ""}));
 
-    std::string why;
+    FocusWatchProblem why;
     EXPECT_FALSE(OpenX11FocusWatcher(display_.c_str(), &why));
-    EXPECT_NE(why.find(display_), std::string::npos) << why;
+    EXPECT_EQ(why, (FocusWatchProblem{FocusWatchFailure::XDisplayUnreachable, display_})) << Describe(why);
 }
 
 TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheLastReportStaysMeanwhile) {
     const std::optional<std::filesystem::path> socket = X11DisplaySocket(display_);
     ASSERT_TRUE(socket) << display_;
     std::unique_ptr<FocusWatcher> watcher = KeepReconnecting(
-        std::move(watcher_), [d = display_](std::string* why) { return OpenX11FocusWatcher(d.c_str(), why); },
+        std::move(watcher_), [d = display_](FocusWatchProblem* why) { return OpenX11FocusWatcher(d.c_str(), why); },
         *socket);
     std::vector<std::string> statuses;
     watcher->onFocus = [this](const FocusedWindow& w) { reports_.push_back(w); };
@@ -178,6 +178,7 @@ TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheL
     EXPECT_EQ(watcher->fd(), fd);
     EXPECT_EQ(reports_.back(), (FocusedWindow{"XTerm", "term", ""}));
     EXPECT_NE(watcher->description().find("waiting for " + socket->string()), std::string::npos);
+    EXPECT_EQ(watcher->source(), (FocusWatchSource{FocusWatchKind::X11, display_, true}));
 
     // A new server on the same display: the watcher connects by itself and follows its windows.
     std::string number;
@@ -188,6 +189,7 @@ TEST_F(X11FocusWatcherTest, AServerStartedAgainOnTheDisplayIsWatchedAgainAndTheL
     activate(window("Navigator", "firefox"));
     EXPECT_TRUE(waitForReport(*watcher, {"firefox", "Navigator", ""}));
     EXPECT_EQ(statuses.back(), "back: X11 (_NET_ACTIVE_WINDOW on " + display_ + ")");
+    EXPECT_EQ(watcher->source(), (FocusWatchSource{FocusWatchKind::X11, display_, false}));
     EXPECT_EQ(watcher->fd(), fd);
 }
 

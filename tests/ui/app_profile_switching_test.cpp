@@ -8,10 +8,12 @@
 #include <QTimer>
 
 #include "app/app_profile_switching.h"
+#include "app/dbus_service.h"
 #include "app/tray_icon.h"
 #include "device/active_profile.h"
 #include "model/edit_state.h"
 #include "model/lang_text.h"
+#include "model/text_format.h"
 #include "main_window_fixture.h"
 #include "ui/app_profiles_dlg.h"
 #include "ui/profile_bar.h"
@@ -134,6 +136,32 @@ TEST_F(AppProfileSwitchingTest, WhileTheApplicationProfilesAreOpenSwitchingWaits
     dlg->appProfilesDialog()->OnOK();
     ASSERT_TRUE(QTest::qWaitFor([] { return GetActiveProfile() == 2; }, 10000));
     EXPECT_EQ(tray->toolTip(), plain);
+}
+
+// On GNOME on Wayland a shell extension's first report takes over from the X11 watcher (here from
+// no watcher at all): the application profiles, open meanwhile, say so at once.
+TEST_F(AppProfileSwitchingTest, TheOpenApplicationProfilesSayWhenAShellExtensionTakesOver) {
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::string("keyvane-test-none"));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string("GNOME"));
+    auto* gnome = new AppProfileSwitching(*dlg);
+    auto* service = new DBusService(*dlg);
+    gnome->attachBus(*service);
+    EXPECT_EQ(gnome->watch().source.kind, FocusWatchKind::None);
+    EXPECT_EQ(gnome->watch().x11.failure, FocusWatchFailure::NoXDisplay);
+    CAppProfilesDlg* apps = gnome->openDialog();
+    const int lang = CurrentLanguageIndex();
+    const auto note = [&] { return apps->noteText(CAppProfilesDlg::kWatchNote).toStdString(); };
+    EXPECT_NE(note().find(LangText("APPS_WATCH_NONE_NO_DISPLAY", lang)), std::string::npos) << note();
+
+    service->onWindowReport("steam_app_570", "Dota 2");
+    EXPECT_EQ(gnome->watch().source.kind, FocusWatchKind::ShellExtension);
+    EXPECT_EQ(gnome->watcherDescription(), "GNOME Shell extension (ReportActiveWindow on the session bus)");
+    const std::string active = FormatTextWithString(LangText("APPS_WATCH_ACTIVE", lang), LangText("APPS_WATCH_SHELL", lang));
+    EXPECT_NE(note().find(active), std::string::npos) << note();
+    EXPECT_EQ(note().find(LangText("APPS_WATCH_NONE_NO_DISPLAY", lang)), std::string::npos) << note();
+    // The dialog asks the switching for the watcher: it goes first.
+    delete apps;
+    delete gnome;
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ protected:
         ResetEditState();
         MainWindowTest::TearDown();
     }
-    void open(std::string watcher = "none: no X display (DISPLAY is not set)") {
-        apps = std::make_unique<Dlg>(dlg.get(), Dlg::Desktop{std::move(watcher), [this] { return seen; }, false});
+    void open(FocusWatch watch = {{}, {FocusWatchFailure::NoXDisplay, {}}, {}}) {
+        apps = std::make_unique<Dlg>(dlg.get(), Dlg::Desktop{[watch] { return watch; }, [this] { return seen; }, false});
         apps->show();
         QApplication::processEvents();
     }
@@ -203,37 +203,103 @@ TEST_F(AppProfilesDlgTest, WhereNoWindowCanBeClickedPickOffersTheWindowsSeen) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kTitleEdit))->text(), "Untitled window");
 }
 
-TEST_F(AppProfilesDlgTest, TheDialogSaysWhatWatchesTheWindowInFrontOrWhyNothingDoes) {
+FocusWatch Watching(FocusWatchKind kind, std::string display = {}, bool waiting = false) {
+    return {{kind, std::move(display), waiting}, {}, {}};
+}
+FocusWatch NoneBecause(FocusWatchProblem x11, FocusWatchProblem wayland = {}) { return {{}, std::move(x11), std::move(wayland)}; }
+
+// Every kind of watcher and every reason for none is told in the language in force, from its
+// texts; only the names of displays are shown as they are, and nothing of the English the doctor
+// prints reaches the note.
+TEST_F(AppProfilesDlgTest, TheDialogSaysWhatWatchesTheWindowInFrontOrWhyNothingDoesInTheLanguage) {
+    using K = FocusWatchKind;
+    using F = FocusWatchFailure;
+    const FocusWatchProblem noX{F::NoXDisplay, {}};
     const struct {
-        const char* watcher;
+        FocusWatch watch;
         const char* wayland;
         const char* desktop;
         std::vector<const char*> keys;  // texts the note holds
-        std::string detail;
+        std::string display;            // the name shown as it is
     } cases[] = {
-        {"X11 (_NET_ACTIVE_WINDOW on :5)", nullptr, "XFCE", {"APPS_WATCH_ACTIVE"}, "X11 (_NET_ACTIVE_WINDOW on :5)"},
-        {"none: no X display (DISPLAY is not set)", nullptr, "", {"APPS_WATCH_NONE"}, "no X display (DISPLAY is not set)"},
-        {"X11 (_NET_ACTIVE_WINDOW on :0)", "wayland-0", "sway", {"APPS_WATCH_ACTIVE", "APPS_WATCH_XWAYLAND_ONLY"}, ":0"},
-        {"none: no X display (DISPLAY is not set)", "wayland-0", "ubuntu:GNOME", {"APPS_WATCH_GNOME", "APPS_WATCH_NONE"},
-         "DISPLAY is not set"},
+        {Watching(K::X11, ":5"), nullptr, "XFCE", {"APPS_WATCH_ACTIVE", "APPS_WATCH_X11"}, "(:5)"},
+        {Watching(K::X11, ":5", true), nullptr, "XFCE", {"APPS_WATCH_ACTIVE", "APPS_WATCH_X11", "APPS_WATCH_WAITING"}, "(:5)"},
+        {Watching(K::X11, ":0"), "wayland-0", "sway", {"APPS_WATCH_ACTIVE", "APPS_WATCH_X11", "APPS_WATCH_XWAYLAND_ONLY"}, "(:0)"},
+        {Watching(K::Wlroots, "wayland-1"), "wayland-1", "sway", {"APPS_WATCH_ACTIVE", "APPS_WATCH_WLR"}, "(wayland-1)"},
+        {Watching(K::Wlroots, "wayland-1", true), "wayland-1", "sway", {"APPS_WATCH_WLR", "APPS_WATCH_WAITING"}, "(wayland-1)"},
+        {Watching(K::KWinScript), "wayland-0", "KDE", {"APPS_WATCH_ACTIVE", "APPS_WATCH_KWIN"}, ""},
+        {Watching(K::ShellExtension), "wayland-0", "ubuntu:GNOME", {"APPS_WATCH_GNOME", "APPS_WATCH_ACTIVE", "APPS_WATCH_SHELL"}, ""},
+        {NoneBecause(noX), nullptr, "", {"APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_DISPLAY"}, ""},
+        {NoneBecause({F::NoX11Support, {}}), nullptr, "", {"APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_X11"}, ""},
+        {NoneBecause({F::XDisplayUnreachable, ":7"}), nullptr, "", {"APPS_WATCH_NONE", "APPS_WATCH_NONE_X_UNREACHABLE"}, "(:7)"},
+        {NoneBecause({F::XDisplayNoScreen, ":7.3"}), nullptr, "", {"APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_SCREEN"}, "(:7.3)"},
+        {NoneBecause(noX, {F::NoWaylandSupport, {}}), "wayland-0", "sway",
+         {"APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_WAYLAND", "APPS_WATCH_NONE_NO_DISPLAY"}, ""},
+        {NoneBecause(noX, {F::NoWaylandDisplay, {}}), "wayland-0", "sway",
+         {"APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_WAYLAND_DISPLAY", "APPS_WATCH_NONE_NO_DISPLAY"}, ""},
+        {NoneBecause(noX, {F::WaylandUnreachable, "wayland-9"}), "wayland-9", "sway",
+         {"APPS_WATCH_NONE", "APPS_WATCH_NONE_WAYLAND_UNREACHABLE", "APPS_WATCH_NONE_NO_DISPLAY"}, "(wayland-9)"},
+        {NoneBecause(noX, {F::CompositorSilent, "wayland-0"}), "wayland-0", "sway",
+         {"APPS_WATCH_NONE", "APPS_WATCH_NONE_COMPOSITOR_SILENT", "APPS_WATCH_NONE_NO_DISPLAY"}, "(wayland-0)"},
+        {NoneBecause({F::XDisplayUnreachable, ":1"}, {F::NoWindowList, "wayland-0"}), "wayland-0", "Hyprland",
+         {"APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_WINDOW_LIST", "APPS_WATCH_NONE_X_UNREACHABLE"}, "(wayland-0); "},
+        // On GNOME its own line says why the compositor tells nothing.
+        {NoneBecause(noX, {F::NoWindowList, "wayland-0"}), "wayland-0", "ubuntu:GNOME",
+         {"APPS_WATCH_GNOME", "APPS_WATCH_NONE", "APPS_WATCH_NONE_NO_DISPLAY"}, ""},
     };
+    // Texts shown only where a case lists them.
+    const char* const sometimes[] = {"APPS_WATCH_GNOME", "APPS_WATCH_XWAYLAND_ONLY", "APPS_WATCH_WAITING",
+                                     "APPS_WATCH_NONE_NO_WINDOW_LIST"};
     for (const auto& c : cases) {
         ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland ? std::optional<std::string>(c.wayland) : std::nullopt);
         ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string(c.desktop));
+        const std::string english = Describe(c.watch);
         for (int lang : {0, 1}) {
-            open(c.watcher);
+            open(c.watch);
             apps->applyLanguage(lang);
             const std::string note = apps->noteText(Dlg::kWatchNote).toStdString();
+            const std::string where = english + ", language " + std::to_string(lang) + ": " + note;
             for (const char* key : c.keys) {
-                std::string shown = LangText(key, lang);
-                shown = shown.substr(0, shown.find('%'));  // the part before the filled-in detail
-                EXPECT_NE(note.find(shown), std::string::npos) << key << " in " << note;
+                // A format's text around the filled-in part.
+                const std::string text = LangText(key, lang);
+                const size_t cut = text.find("%s");
+                for (const std::string& part : {text.substr(0, cut), cut == std::string::npos ? "" : text.substr(cut + 2)})
+                    EXPECT_NE(note.find(part), std::string::npos) << key << " in " << where;
             }
-            EXPECT_NE(note.find(c.detail), std::string::npos) << note;
-            if (c.keys.size() == 1) {
-                EXPECT_EQ(note.find(LangText("APPS_WATCH_GNOME", lang)), std::string::npos);
+            for (const char* key : sometimes) {
+                if (std::find(c.keys.begin(), c.keys.end(), std::string_view(key)) == c.keys.end()) {
+                    EXPECT_EQ(note.find(LangText(key, lang)), std::string::npos) << key << " in " << where;
+                }
+            }
+            EXPECT_NE(note.find(c.display), std::string::npos) << where;
+            // Nothing of the core's English: neither its descriptions nor their technical words.
+            for (const std::string& core : {Describe(c.watch.source), Describe(c.watch.x11), Describe(c.watch.wayland)}) {
+                if (!core.empty()) {
+                    EXPECT_EQ(note.find(core), std::string::npos) << where;
+                }
+            }
+            for (const char* word : {"none", "_NET_ACTIVE_WINDOW", "zwlr_", "DISPLAY", "ReportActiveWindow", "xcb"})
+                EXPECT_EQ(note.find(word), std::string::npos) << word << " in " << where;
+            if (lang == 1) {
+                for (const char* word : {" on ", "display", "cannot", "not set", "through", "Reason", "watch", "the "})
+                    EXPECT_EQ(note.find(word), std::string::npos) << word << " in " << where;
             }
         }
+    }
+}
+
+// The texts the note is made of are in both files, and the Polish ones are translations.
+TEST_F(AppProfilesDlgTest, TheWatcherNotesTextsAreTranslatedAndHoldNoFormat) {
+    for (const char* key : {"APPS_WATCH_X11", "APPS_WATCH_WLR", "APPS_WATCH_KWIN", "APPS_WATCH_SHELL",
+                            "APPS_WATCH_WAITING", "APPS_WATCH_NONE_NO_X11", "APPS_WATCH_NONE_NO_DISPLAY",
+                            "APPS_WATCH_NONE_X_UNREACHABLE", "APPS_WATCH_NONE_NO_SCREEN", "APPS_WATCH_NONE_NO_WAYLAND",
+                            "APPS_WATCH_NONE_NO_WAYLAND_DISPLAY", "APPS_WATCH_NONE_WAYLAND_UNREACHABLE",
+                            "APPS_WATCH_NONE_COMPOSITOR_SILENT", "APPS_WATCH_NONE_NO_WINDOW_LIST"}) {
+        const std::string english = LangText(key, 0), polish = LangText(key, 1);
+        EXPECT_NE(english, LangText("NO_SUCH_KEY_EVER", 0)) << key;
+        EXPECT_NE(polish, LangText("NO_SUCH_KEY_EVER", 1)) << key;
+        EXPECT_NE(english, polish) << key;
+        EXPECT_EQ((english + polish).find('%'), std::string::npos) << key;
     }
 }
 

@@ -237,18 +237,30 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
         ASSERT_NE(dlg->updateDialog(), nullptr);
         check(dlg->updateDialog(), "update dialog");
         dlg->updateDialog()->hide();
-        // The application profiles with a rule, their longest watcher note (GNOME on Wayland, no
-        // watcher) and the note of a change made elsewhere; each note a pick can give, on its line.
-        {
+        // The application profiles with a rule, their longest watcher notes (GNOME on Wayland, no
+        // watcher; another Wayland desktop, neither the compositor nor the X server to be had; an
+        // X server gone while watched, on Wayland) and the note of a change made elsewhere; each
+        // note a pick can give, on its line.
+        using F = FocusWatchFailure;
+        const struct {
+            const char* desktop;
+            FocusWatch watch;
+        } notes[] = {
+            {"GNOME", {{}, {F::NoXDisplay, {}}, {F::NoWindowList, "wayland-0"}}},
+            {"Hyprland", {{}, {F::XDisplayNoScreen, ":10.1"}, {F::NoWindowList, "wayland-10"}}},
+            {"Hyprland", {{}, {F::XDisplayUnreachable, ":10"}, {F::WaylandUnreachable, "wayland-10"}}},
+            {"sway", {{FocusWatchKind::X11, ":10", true}, {}, {F::CompositorSilent, "wayland-10"}}},
+        };
+        for (const auto& n : notes) {
             ScopedEnv wayland("WAYLAND_DISPLAY", std::string("wayland-0"));
-            ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string("GNOME"));
+            ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string(n.desktop));
             StoreAppRuleList({});
-            CAppProfilesDlg apps(dlg.get(), {"none: no X display (DISPLAY is not set)", nullptr, false});
+            CAppProfilesDlg apps(dlg.get(), {[&n] { return n.watch; }, nullptr, false});
             apps.show();
             StoreAppRuleList({{"steam_app_1091500", "Cyberpunk*", 2}});
             ASSERT_TRUE(apps.reloadFromStore());
             QApplication::processEvents();
-            check(&apps, "application profiles");
+            check(&apps, ("application profiles, " + Describe(n.watch)).c_str());
             auto* pickNote = qobject_cast<QLabel*>(apps.Control(CAppProfilesDlg::kPickNote));
             const QFontMetrics metrics(pickNote->font());
             for (const char* key : {"APPS_PICK_HINT_CLICK", "APPS_PICK_HINT_LIST", "APPS_PICK_CLICK", "APPS_PICK_CANCELLED",

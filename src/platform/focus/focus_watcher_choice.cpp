@@ -40,15 +40,16 @@ std::filesystem::path WaylandSocket(const char* display) {
 
 FocusWatcherChoice ChooseFocusWatcher() {
     FocusWatcherChoice choice;
+    FocusWatch& watch = choice.watch;
     const char* wayland = Env("WAYLAND_DISPLAY");
-    std::string waylandWhy;
 #ifdef KEYVANE_HAS_WLR_FOCUS
     if (wayland) {
-        if (auto watcher = OpenWlrFocusWatcher(wayland, &waylandWhy)) {
-            choice.description = watcher->description();
+        if (auto watcher = OpenWlrFocusWatcher(wayland, &watch.wayland)) {
+            watch.source = watcher->source();
+            choice.description = Describe(watch);
             choice.note = "the compositor lists its windows, native Wayland and XWayland alike";
             choice.watcher = KeepReconnecting(std::move(watcher),
-                                              [display = std::string(wayland)](std::string* why) {
+                                              [display = std::string(wayland)](FocusWatchProblem* why) {
                                                   return OpenWlrFocusWatcher(display.c_str(), why);
                                               },
                                               WaylandSocket(wayland));
@@ -56,42 +57,44 @@ FocusWatcherChoice ChooseFocusWatcher() {
         }
     }
 #else
-    waylandWhy = "this build has no Wayland support (libwayland-client was not found)";
+    if (wayland) watch.wayland = {FocusWatchFailure::NoWaylandSupport, {}};
 #endif
     if (wayland && OnDesktop("KDE")) {
-        auto watcher = std::make_unique<ReportedFocusWatcher>("KWin script");
+        auto watcher = std::make_unique<ReportedFocusWatcher>(FocusWatchKind::KWinScript);
         choice.reported = watcher.get();
         choice.reporterBusName = "org.kde.KWin";
-        choice.description = watcher->description();
+        watch.source = watcher->source();
+        choice.description = Describe(watch);
         choice.note = "KWin on Wayland: the program loads a KWin script through org.kde.KWin's scripting "
                       "interface, and the script reports the window in front";
         choice.watcher = std::move(watcher);
         return choice;
     }
 
-    std::string why = "this build has no X11 support (xcb was not found)";
+    watch.x11 = {FocusWatchFailure::NoX11Support, {}};
 #ifdef KEYVANE_HAS_X11_FOCUS
-    if (auto watcher = OpenX11FocusWatcher(nullptr, &why)) {
-        choice.description = watcher->description();
-        const std::string display = Env("DISPLAY") ? Env("DISPLAY") : "";
+    if (auto watcher = OpenX11FocusWatcher(nullptr, &watch.x11)) {
+        watch.x11 = {};
+        watch.source = watcher->source();
+        const std::string display = watch.source.display;
         if (const std::optional<std::filesystem::path> socket = X11DisplaySocket(display))
             watcher = KeepReconnecting(std::move(watcher),
-                                       [display](std::string* reason) { return OpenX11FocusWatcher(display.c_str(), reason); },
+                                       [display](FocusWatchProblem* why) { return OpenX11FocusWatcher(display.c_str(), why); },
                                        *socket);
         choice.watcher = std::move(watcher);
     }
 #endif
+    choice.description = Describe(watch);
     const bool gnome = wayland && OnDesktop("GNOME");
-    if (!choice.watcher) choice.description = "none: " + why;
     if (gnome) choice.reporterBusName = "org.gnome.Shell";
     if (gnome)
         choice.note = "GNOME on Wayland tells no program which window is in front, so only windows of X11 "
                       "programs (XWayland) are seen; a GNOME Shell extension calling ReportActiveWindow on "
                       "org.keyvane.Keyvane would make every window count";
     else if (wayland && choice.watcher)
-        choice.note = "on this Wayland desktop only windows of X11 programs (XWayland) are seen: " + waylandWhy;
+        choice.note = "on this Wayland desktop only windows of X11 programs (XWayland) are seen: " + Describe(watch.wayland);
     else if (wayland)
-        choice.note = "the Wayland compositor does not say which window is in front: " + waylandWhy;
+        choice.note = "the Wayland compositor does not say which window is in front: " + Describe(watch.wayland);
     else if (choice.watcher)
         choice.note = "an X11 session: the window manager names the active window";
     return choice;

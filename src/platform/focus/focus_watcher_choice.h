@@ -16,7 +16,9 @@ class ReportedFocusWatcher;
 
 struct FocusWatcherChoice {
     std::unique_ptr<FocusWatcher> watcher;  // nullptr: none
-    // What the watcher watches, or "none: " and why.
+    // Which watcher, or why none, as data for the screens.
+    FocusWatch watch;
+    // The same in English (Describe(watch)): what the watcher watches, or "none: " and why.
     std::string description;
     // Why this one and not another; what the user should know besides (only some windows are
     // seen, what would make it work). Empty when nothing.

@@ -46,7 +46,7 @@ public:
                              std::filesystem::path socket, int epoll, int inotify, int timer)
         : inner_(std::move(first)), open_(std::move(open)), socket_(std::move(socket)), epoll_(epoll),
           inotify_(inotify), timer_(timer) {
-        description_ = inner_ ? inner_->description() : std::string();
+        if (inner_) source_ = inner_->source();
         add(inotify_);
         add(timer_);
         if (inner_) attach();
@@ -56,10 +56,16 @@ public:
         for (int fd : {timer_, inotify_, epoll_}) ::close(fd);
     }
 
+    FocusWatchSource source() const override {
+        if (inner_) return inner_->source();
+        FocusWatchSource waiting = source_;
+        waiting.waiting = true;
+        return waiting;
+    }
     std::string description() const override {
         if (inner_) return inner_->description();
-        return (description_.empty() ? std::string("desktop server") : description_) + ", waiting for " +
-               socket_.string() + " to come back";
+        return (source_.kind == FocusWatchKind::None ? std::string("desktop server") : Describe(source_)) +
+               ", waiting for " + socket_.string() + " to come back";
     }
     int fd() const override { return epoll_; }
     std::optional<std::chrono::steady_clock::time_point> changedAt() const override {
@@ -105,7 +111,7 @@ private:
         if (innerFd_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, innerFd_, nullptr);
         innerFd_ = -1;
         inner_.reset();
-        if (onStatus) onStatus("lost " + description_);
+        if (onStatus) onStatus("lost " + Describe(source_));
         // The server may have been started again before its end was read here.
         retriesLeft_ = 0;
         reconnect();
@@ -142,15 +148,15 @@ private:
             }
             return;
         }
-        std::string why;
+        FocusWatchProblem why;
         inner_ = open_(&why);
         if (!inner_) {
-            if (onStatus) onStatus("not back: " + why);
+            if (onStatus) onStatus("not back: " + Describe(why));
             return;
         }
-        description_ = inner_->description();
+        source_ = inner_->source();
         attach();
-        if (onStatus) onStatus("back: " + description_);
+        if (onStatus) onStatus("back: " + Describe(source_));
         started_ = false;
         // The new server's window in front is reported now.
         if (!inner_->dispatch()) lose();
@@ -160,7 +166,7 @@ private:
     std::unique_ptr<FocusWatcher> inner_;
     FocusWatcherOpener open_;
     std::filesystem::path socket_;
-    std::string description_;
+    FocusWatchSource source_;  // the last server connected to
     int epoll_, inotify_, timer_;
     int innerFd_ = -1;
     int retriesLeft_ = 0;

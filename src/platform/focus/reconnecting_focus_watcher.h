@@ -14,7 +14,7 @@
 namespace keyvane {
 
 // Connects to the desktop server; nullptr, with the reason in why, when it cannot.
-using FocusWatcherOpener = std::function<std::unique_ptr<FocusWatcher>(std::string* why)>;
+using FocusWatcherOpener = std::function<std::unique_ptr<FocusWatcher>(FocusWatchProblem* why)>;
 
 // first: the connection made at start; socket: the file whose creation means the server is back.
 // When the folder cannot be watched, first is given back as it is (it then ends with its server).

@@ -7,8 +7,8 @@
 
 namespace keyvane {
 
-ReportedFocusWatcher::ReportedFocusWatcher(std::string what)
-    : what_(std::move(what)), fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+ReportedFocusWatcher::ReportedFocusWatcher(FocusWatchKind who)
+    : who_(who), fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 ReportedFocusWatcher::~ReportedFocusWatcher() {
     if (fd_ >= 0) ::close(fd_);

@@ -3,19 +3,17 @@
 // GNOME Shell extension) calls the program's ReportActiveWindow over the session bus, and the
 // bus service hands each report to report(). The reports wait behind an eventfd, so the host
 // takes them from the same kind of descriptor as every other watcher's news.
-#include <string>
-
 #include "platform/focus_watcher.h"
 
 namespace keyvane {
 
 class ReportedFocusWatcher : public FocusWatcher {
 public:
-    // what: who reports ("KWin script"); the description names it.
-    explicit ReportedFocusWatcher(std::string what);
+    // who: who reports (FocusWatchKind::KWinScript or ShellExtension).
+    explicit ReportedFocusWatcher(FocusWatchKind who);
     ~ReportedFocusWatcher() override;
 
-    std::string description() const override { return what_ + " (ReportActiveWindow on the session bus)"; }
+    FocusWatchSource source() const override { return {who_, {}}; }
     int fd() const override { return fd_; }
     bool dispatch() override;
 
@@ -23,7 +21,7 @@ public:
     void report(const FocusedWindow& w);
 
 private:
-    std::string what_;
+    FocusWatchKind who_;
     int fd_ = -1;
     FocusedWindow pending_, last_;
     bool hasPending_ = false, reported_ = false;

@@ -83,19 +83,17 @@ public:
 
     // Binds the manager and waits for the windows the compositor lists at once; false (with the
     // reason) when the compositor does not offer the protocol or goes away meanwhile.
-    bool start(std::string* why) {
+    bool start(FocusWatchProblem* why) {
         registry_ = wl_display_get_registry(display_);
         wl_registry_add_listener(registry_, &kRegistryListener, this);
         // One round trip for the globals, one for the toplevel list the bind brings.
-        if (!RoundTrip(display_, kAnswerTimeoutMs)) return fail(why, "the compositor did not answer");
-        if (!manager_) return fail(why, "the compositor does not offer zwlr_foreign_toplevel_manager_v1");
-        if (!RoundTrip(display_, kAnswerTimeoutMs)) return fail(why, "the compositor did not answer");
+        if (!RoundTrip(display_, kAnswerTimeoutMs)) return fail(why, FocusWatchFailure::CompositorSilent);
+        if (!manager_) return fail(why, FocusWatchFailure::NoWindowList);
+        if (!RoundTrip(display_, kAnswerTimeoutMs)) return fail(why, FocusWatchFailure::CompositorSilent);
         return true;
     }
 
-    std::string description() const override {
-        return "wlroots (zwlr_foreign_toplevel_manager_v1 on " + name_ + ")";
-    }
+    FocusWatchSource source() const override { return {FocusWatchKind::Wlroots, name_}; }
     int fd() const override { return gone_ ? -1 : wl_display_get_fd(display_); }
 
     bool dispatch() override {
@@ -116,8 +114,8 @@ public:
     }
 
 private:
-    bool fail(std::string* why, const char* reason) {
-        if (why) *why = std::string(reason) + " (" + name_ + ")";
+    bool fail(FocusWatchProblem* why, FocusWatchFailure failure) {
+        if (why) *why = {failure, name_};
         return false;
     }
     bool lost() {
@@ -215,15 +213,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FocusWatcher> OpenWlrFocusWatcher(const char* display, std::string* why) {
+std::unique_ptr<FocusWatcher> OpenWlrFocusWatcher(const char* display, FocusWatchProblem* why) {
     const char* name = display ? display : std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name) {
-        if (why) *why = "no Wayland display (WAYLAND_DISPLAY is not set)";
+        if (why) *why = {FocusWatchFailure::NoWaylandDisplay, {}};
         return nullptr;
     }
     wl_display* connection = wl_display_connect(name);
     if (!connection) {
-        if (why) *why = std::string("cannot connect to the Wayland display ") + name;
+        if (why) *why = {FocusWatchFailure::WaylandUnreachable, name};
         return nullptr;
     }
     auto watcher = std::make_unique<WlrFocusWatcher>(connection, name);

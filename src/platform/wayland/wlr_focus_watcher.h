@@ -12,6 +12,6 @@ namespace keyvane {
 
 // A watcher on the compositor of display (nullptr: $WAYLAND_DISPLAY); nullptr, with the reason
 // in why, when the compositor cannot be reached or does not offer the protocol.
-std::unique_ptr<FocusWatcher> OpenWlrFocusWatcher(const char* display, std::string* why = nullptr);
+std::unique_ptr<FocusWatcher> OpenWlrFocusWatcher(const char* display, FocusWatchProblem* why = nullptr);
 
 }  // namespace keyvane

@@ -38,7 +38,7 @@ public:
     }
     ~X11FocusWatcher() override { xcb_disconnect(c_); }
 
-    std::string description() const override { return "X11 (_NET_ACTIVE_WINDOW on " + display_ + ")"; }
+    FocusWatchSource source() const override { return {FocusWatchKind::X11, display_}; }
     int fd() const override { return gone_ ? -1 : xcb_get_file_descriptor(c_); }
     std::optional<std::chrono::steady_clock::time_point> changedAt() const override { return changedAt_; }
 
@@ -138,7 +138,7 @@ std::optional<std::filesystem::path> X11DisplaySocket(std::string_view display) 
     return std::filesystem::path("/tmp/.X11-unix") / ("X" + std::string(number));
 }
 
-std::unique_ptr<FocusWatcher> OpenX11FocusWatcher(const char* display, std::string* why) {
+std::unique_ptr<FocusWatcher> OpenX11FocusWatcher(const char* display, FocusWatchProblem* why) {
     xcb_window_t root = XCB_WINDOW_NONE;
     std::string name;
     xcb_connection_t* c = ConnectX11Display(display, &root, &name, why);

@@ -13,7 +13,7 @@ namespace keyvane {
 
 // A watcher on display (nullptr: $DISPLAY); nullptr, with the reason in why, when the display
 // cannot be opened.
-std::unique_ptr<FocusWatcher> OpenX11FocusWatcher(const char* display, std::string* why = nullptr);
+std::unique_ptr<FocusWatcher> OpenX11FocusWatcher(const char* display, FocusWatchProblem* why = nullptr);
 
 // The socket file of a local display (":0", ":1.0", "unix:2"): /tmp/.X11-unix/X0 ...; nullopt for
 // a display over the network, whose coming back no file shows.

@@ -62,7 +62,7 @@ public:
     }
 
     // The grab; false when the pointer cannot be had.
-    bool grab(std::string* why) {
+    bool grab(FocusWatchProblem* why) {
         const xcb_font_t font = xcb_generate_id(c_);
         xcb_open_font(c_, font, 6, "cursor");
         cursor_ = xcb_generate_id(c_);
@@ -84,7 +84,7 @@ public:
             if (status != XCB_GRAB_STATUS_ALREADY_GRABBED && status != XCB_GRAB_STATUS_FROZEN) break;
         }
         if (status != XCB_GRAB_STATUS_SUCCESS) {
-            if (why) *why = "another program holds the pointer";
+            if (why) *why = {FocusWatchFailure::PointerHeld, {}};
             return false;
         }
         grabbed_ = true;
@@ -186,7 +186,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<X11WindowPicker> StartX11WindowPick(const char* display, std::string* why) {
+std::unique_ptr<X11WindowPicker> StartX11WindowPick(const char* display, FocusWatchProblem* why) {
     xcb_window_t root = XCB_WINDOW_NONE;
     std::string name;
     xcb_connection_t* c = ConnectX11Display(display, &root, &name, why);

@@ -28,6 +28,6 @@ public:
 // Grabs the pointer of display (nullptr: $DISPLAY) for a pick; nullptr, with the reason in why,
 // when the display cannot be opened or another program holds the pointer. The grab ends when the
 // picker is destroyed.
-std::unique_ptr<X11WindowPicker> StartX11WindowPick(const char* display, std::string* why = nullptr);
+std::unique_ptr<X11WindowPicker> StartX11WindowPick(const char* display, FocusWatchProblem* why = nullptr);
 
 }  // namespace keyvane

@@ -40,10 +40,11 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 
 }  // namespace
 
-xcb_connection_t* ConnectX11Display(const char* display, xcb_window_t* root, std::string* name, std::string* why) {
+xcb_connection_t* ConnectX11Display(const char* display, xcb_window_t* root, std::string* name,
+                                    FocusWatchProblem* why) {
     const char* chosen = display ? display : std::getenv("DISPLAY");
     if (!chosen || !*chosen) {
-        if (why) *why = "no X display (DISPLAY is not set)";
+        if (why) *why = {FocusWatchFailure::NoXDisplay, {}};
         return nullptr;
     }
     *name = chosen;
@@ -51,14 +52,14 @@ xcb_connection_t* ConnectX11Display(const char* display, xcb_window_t* root, std
     xcb_connection_t* c = xcb_connect(chosen, &screenNumber);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
-        if (why) *why = "cannot open the X display " + *name;
+        if (why) *why = {FocusWatchFailure::XDisplayUnreachable, *name};
         return nullptr;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem) {
         xcb_disconnect(c);
-        if (why) *why = "no screen on the X display " + *name;
+        if (why) *why = {FocusWatchFailure::XDisplayNoScreen, *name};
         return nullptr;
     }
     *root = it.data->root;

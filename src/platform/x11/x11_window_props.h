@@ -12,7 +12,8 @@ namespace keyvane {
 
 // A connection to display (nullptr: $DISPLAY), the root window of its screen in *root and the
 // display's name in *name; nullptr, with the reason in why, when the display cannot be had.
-xcb_connection_t* ConnectX11Display(const char* display, xcb_window_t* root, std::string* name, std::string* why);
+xcb_connection_t* ConnectX11Display(const char* display, xcb_window_t* root, std::string* name,
+                                    FocusWatchProblem* why);
 
 xcb_atom_t InternX11Atom(xcb_connection_t* c, const char* name);
 
