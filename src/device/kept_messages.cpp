@@ -1,19 +1,9 @@
 #include "device/kept_messages.h"
 
 #include "device/upload.h"
-#include "model/lang_text.h"
+#include "model/upload_messages.h"
 
 namespace keyvane {
-
-namespace {
-
-void ShowTopmost(UiBridge& ui, const std::vector<std::string_view>& keys) {
-    MessageBoxStyle style;
-    style.topmost = true;
-    for (std::string_view key : keys) ui.messageBox(LangText(key, CurrentLanguageIndex()), "", style);
-}
-
-}  // namespace
 
 std::vector<std::string_view> ProfileSwitchMessageKeys(const ProfileSwitchOutcome& outcome) {
     if (outcome.status == ProfileSwitchStatus::NotKept) return {"EXTRA_PROFILE_NOT_KEPT"};
@@ -21,7 +11,7 @@ std::vector<std::string_view> ProfileSwitchMessageKeys(const ProfileSwitchOutcom
 }
 
 void ShowProfileSwitchMessages(UiBridge& ui, const ProfileSwitchOutcome& outcome) {
-    ShowTopmost(ui, ProfileSwitchMessageKeys(outcome));
+    ShowTopmostMessages(ui, ProfileSwitchMessageKeys(outcome));
 }
 
 std::vector<std::string_view> LightingMessageKeys(int result) {
@@ -29,6 +19,6 @@ std::vector<std::string_view> LightingMessageKeys(int result) {
     return {};
 }
 
-void ShowLightingMessages(UiBridge& ui, int result) { ShowTopmost(ui, LightingMessageKeys(result)); }
+void ShowLightingMessages(UiBridge& ui, int result) { ShowTopmostMessages(ui, LightingMessageKeys(result)); }
 
 }  // namespace keyvane

@@ -14,11 +14,12 @@ std::vector<std::string_view> UploadMessageKeys(const UploadOutcome& outcome) {
     return keys;
 }
 
-void ShowUploadMessages(UiBridge& ui, const UploadOutcome& outcome) {
+void ShowTopmostMessages(UiBridge& ui, const std::vector<std::string_view>& keys) {
     MessageBoxStyle style;
     style.topmost = true;
-    for (std::string_view key : UploadMessageKeys(outcome))
-        ui.messageBox(LangText(key, CurrentLanguageIndex()), "", style);
+    for (std::string_view key : keys) ui.messageBox(LangText(key, CurrentLanguageIndex()), "", style);
 }
+
+void ShowUploadMessages(UiBridge& ui, const UploadOutcome& outcome) { ShowTopmostMessages(ui, UploadMessageKeys(outcome)); }
 
 }  // namespace keyvane

@@ -14,7 +14,11 @@ namespace keyvane {
 // told by the Apply button that stays enabled.
 std::vector<std::string_view> UploadMessageKeys(const UploadOutcome& outcome);
 
-// Shows them through ui in the language in force. The caller holds neither configuration lock:
+// Shows the texts of keys through ui, in the language in force, each in a topmost box with an
+// OK button: how every outcome's messages are told.
+void ShowTopmostMessages(UiBridge& ui, const std::vector<std::string_view>& keys);
+
+// Shows an upload's messages through ui in the language in force. The caller holds neither configuration lock:
 // a box waits for the user while the connection sequence and the editors may need the locks.
 void ShowUploadMessages(UiBridge& ui, const UploadOutcome& outcome);
 

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/ui_bridge.h"
 #include "platform/x11/x11_window_picker.h"
+#include "ui/message_box.h"
 
 namespace keyvane {
 
@@ -293,7 +294,7 @@ std::optional<AppRule> CAppProfilesDlg::typedRule() {
     // The core's own check, for whatever else it may refuse.
     if (!problem && AppRuleError(rule)) problem = "APPS_BAD_RULE";
     if (!problem) return rule;
-    Ui().messageBox(FormatTextWithString(LangText(problem, lang_), named), "", {});
+    ShowMessageBox(FormatTextWithString(LangText(problem, lang_), named));
     return std::nullopt;
 }
 

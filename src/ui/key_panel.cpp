@@ -151,7 +151,7 @@ void KeyPanel::ApplyNow() {
     busy_.end();
     if (!pending) return;
     // The locks are free again: what the upload came to is told now.
-    ShowUploadMessages(Ui(), result.upload);
+    ShowTopmostMessages(UploadMessageKeys(result.upload));
     AutomationLog("apply " + std::to_string(result.save) + " " + std::to_string(UploadResult(result.upload)));
 }
 

@@ -59,7 +59,7 @@ LightingPanel::LightingPanel(CBaseDialog& dialog, const SkinImageSet& mainPictur
 }
 
 // The write is over and the keyboard lock free: what the keyboard did not keep is told now.
-void LightingPanel::Tell(int writeResult) { ShowLightingMessages(Ui(), writeResult); }
+void LightingPanel::Tell(int writeResult) { ShowTopmostMessages(LightingMessageKeys(writeResult)); }
 
 CPngButton* LightingPanel::Button(int id) const { return qobject_cast<CPngButton*>(dialog_.Control(id)); }
 

@@ -216,7 +216,7 @@ void CKeyvane_DlgProfile::OnApply() {
     const int checked = list_->GetNextItem(-1, StateChecked);
     const int profile = ProfileOfRow(rows_, checked);
     // The switch is over and the keyboard lock free: what the keyboard did not keep is told now.
-    if (profile >= 0) ShowProfileSwitchMessages(Ui(), SetActiveProfile(profile));
+    if (profile >= 0) ShowTopmostMessages(ProfileSwitchMessageKeys(SetActiveProfile(profile)));
     ReloadFromKeyboard(false);
     // A file of the user's is no profile of the keyboard: the list was kept, nothing switched.
     if (checked >= 0 && profile < 0)
