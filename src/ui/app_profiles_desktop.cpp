@@ -12,8 +12,11 @@
 #include "model/text_format.h"
 #include "platform/x11/x11_window_picker.h"
 #include "ui/app_profiles_dlg.h"
+#include "ui/control_ids/app_profiles.h"
 
 namespace keyvane {
+
+using namespace app_profiles_ids;
 
 namespace {
 

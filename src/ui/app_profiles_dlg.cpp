@@ -24,8 +24,11 @@
 #include "platform/ui_bridge.h"
 #include "platform/x11/x11_window_picker.h"
 #include "ui/message_box.h"
+#include "ui/control_ids/app_profiles.h"
 
 namespace keyvane {
+
+using namespace app_profiles_ids;
 
 namespace {
 
@@ -36,13 +39,13 @@ struct SkinButton {
     bool caption;
 };
 constexpr SkinButton kButtons[] = {
-    {CAppProfilesDlg::kClose, "CONTROL_OK", "APPS_CLOSE", true},
-    {CAppProfilesDlg::kAdd, "APPS_ADD", "APPS_ADD", true},
-    {CAppProfilesDlg::kChange, "APPS_CHANGE", "APPS_CHANGE", true},
-    {CAppProfilesDlg::kRemove, "APPS_REMOVE", "APPS_REMOVE", true},
-    {CAppProfilesDlg::kPick, "APPS_PICK", "APPS_PICK", true},
-    {CAppProfilesDlg::kUp, "APPS_UP", "APPS_UP_TIP", false},
-    {CAppProfilesDlg::kDown, "APPS_DOWN", "APPS_DOWN_TIP", false},
+    {kClose, "CONTROL_OK", "APPS_CLOSE", true},
+    {kAdd, "APPS_ADD", "APPS_ADD", true},
+    {kChange, "APPS_CHANGE", "APPS_CHANGE", true},
+    {kRemove, "APPS_REMOVE", "APPS_REMOVE", true},
+    {kPick, "APPS_PICK", "APPS_PICK", true},
+    {kUp, "APPS_UP", "APPS_UP_TIP", false},
+    {kDown, "APPS_DOWN", "APPS_DOWN_TIP", false},
 };
 
 struct Caption {

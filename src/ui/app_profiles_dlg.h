@@ -37,24 +37,6 @@ class X11WindowPicker;
 class CAppProfilesDlg : public CBaseDialog {
     Q_OBJECT
   public:
-    enum : int {
-        kClose = 1,
-        kList = 1301,
-        kUp = 1302,
-        kDown = 1303,
-        kAdd = 1304,
-        kChange = 1305,
-        kRemove = 1306,
-        kPick = 1307,
-        kAppEdit = 1308,
-        kTitleEdit = 1309,
-        kProfile = 1310,
-        kNoMatch = 1311,
-        kSwitch = 1312,
-        kWatchNote = 1313,
-        kPickNote = 1314,
-        kOutsideNote = 1315,
-    };
     enum : int { kColumnApp = 0, kColumnTitle = 1, kColumnProfile = 2 };
 
     // What the desktop offers the dialog.

@@ -16,6 +16,7 @@
 #include "model/text_format.h"
 #include "main_window_fixture.h"
 #include "ui/app_profiles_dlg.h"
+#include "ui/control_ids/app_profiles.h"
 #include "ui/profile_bar.h"
 
 namespace keyvane::test {
@@ -150,7 +151,7 @@ TEST_F(AppProfileSwitchingTest, TheOpenApplicationProfilesSayWhenAShellExtension
     EXPECT_EQ(gnome->watch().x11.failure, FocusWatchFailure::NoXDisplay);
     CAppProfilesDlg* apps = gnome->openDialog();
     const int lang = CurrentLanguageIndex();
-    const auto note = [&] { return apps->noteText(CAppProfilesDlg::kWatchNote).toStdString(); };
+    const auto note = [&] { return apps->noteText(app_profiles_ids::kWatchNote).toStdString(); };
     EXPECT_NE(note().find(LangText("APPS_WATCH_NONE_NO_DISPLAY", lang)), std::string::npos) << note();
 
     service->onWindowReport("steam_app_570", "Dota 2");

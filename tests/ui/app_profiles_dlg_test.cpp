@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "support/child_process.h"
 #include "ui/app_profiles_dlg.h"
+#include "ui/control_ids/app_profiles.h"
 
 namespace keyvane::test {
 namespace {
@@ -46,14 +47,14 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     }
     // Types a rule into the fields (profile 1..3) and presses Add or Change.
-    void type(const std::string& app, const std::string& title, int profile, int buttonId = Dlg::kAdd) {
-        for (int id : {Dlg::kAppEdit, Dlg::kTitleEdit}) {
+    void type(const std::string& app, const std::string& title, int profile, int buttonId = app_profiles_ids::kAdd) {
+        for (int id : {app_profiles_ids::kAppEdit, app_profiles_ids::kTitleEdit}) {
             auto* edit = qobject_cast<QLineEdit*>(apps->Control(id));
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, QString::fromStdString(id == Dlg::kAppEdit ? app : title));
+            QTest::keyClicks(edit, QString::fromStdString(id == app_profiles_ids::kAppEdit ? app : title));
         }
-        qobject_cast<QComboBox*>(apps->Control(Dlg::kProfile))->setCurrentIndex(profile - 1);
+        qobject_cast<QComboBox*>(apps->Control(app_profiles_ids::kProfile))->setCurrentIndex(profile - 1);
         press(buttonId);
     }
     void choose(int row) {
@@ -89,19 +90,19 @@ TEST_F(AppProfilesDlgTest, RulesAddedChangedMovedAndRemovedAreStoredInTheOrderSh
               FormatTextWithNumber(text("APPS_PROFILE_N"), 3));
 
     choose(2);  // term*: the chosen rule fills the fields
-    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kAppEdit))->text(), "term*");
-    press(Dlg::kUp);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(app_profiles_ids::kAppEdit))->text(), "term*");
+    press(app_profiles_ids::kUp);
     EXPECT_EQ(storedApps(), (std::vector<std::string>{"game//3", "term*//1", "editor/*.cpp*/2"}));
-    press(Dlg::kUp);
-    press(Dlg::kDown);
-    press(Dlg::kDown);
+    press(app_profiles_ids::kUp);
+    press(app_profiles_ids::kDown);
+    press(app_profiles_ids::kDown);
     EXPECT_EQ(storedApps(), (std::vector<std::string>{"game//3", "editor/*.cpp*/2", "term*//1"}));
     EXPECT_EQ(shownApps(), (std::vector<std::string>{"game", "editor", "term*"}));
 
     choose(1);
-    type("editor", "", 1, Dlg::kChange);
+    type("editor", "", 1, app_profiles_ids::kChange);
     choose(0);
-    press(Dlg::kRemove);
+    press(app_profiles_ids::kRemove);
     EXPECT_EQ(storedApps(), (std::vector<std::string>{"editor//1", "term*//1"}));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
@@ -132,13 +133,13 @@ TEST_F(AppProfilesDlgTest, ARuleWithABrokenPatternIsRefusedWithAMessageNamingIt)
         }
         // Nor does the chosen rule take it.
         choose(0);
-        type(c.app, c.title, 2, Dlg::kChange);
+        type(c.app, c.title, 2, app_profiles_ids::kChange);
         EXPECT_EQ(storedApps(), std::vector<std::string>{"kept//1"}) << c.app;
     }
 }
 
 TEST_F(AppProfilesDlgTest, TheNoMatchProfileAndTheSwitchAreStored) {
-    auto* noMatch = qobject_cast<QComboBox*>(apps->Control(Dlg::kNoMatch));
+    auto* noMatch = qobject_cast<QComboBox*>(apps->Control(app_profiles_ids::kNoMatch));
     EXPECT_EQ(noMatch->currentText().toStdString(), text("APPS_LEAVE_AS_IT_IS"));
     noMatch->setFocus();
     QTest::keyClick(noMatch, Qt::Key_Down);
@@ -147,7 +148,7 @@ TEST_F(AppProfilesDlgTest, TheNoMatchProfileAndTheSwitchAreStored) {
     QTest::keyClick(noMatch, Qt::Key_Home);
     EXPECT_EQ(LoadAppRules().noMatchProfile, std::nullopt);
 
-    auto* on = qobject_cast<QCheckBox*>(apps->Control(Dlg::kSwitch));
+    auto* on = qobject_cast<QCheckBox*>(apps->Control(app_profiles_ids::kSwitch));
     EXPECT_TRUE(on->isChecked());
     on->click();
     EXPECT_FALSE(LoadAppRules().enabled);
@@ -165,23 +166,23 @@ TEST_F(AppProfilesDlgTest, TheNoMatchProfileAndTheSwitchAreStored) {
 
 TEST_F(AppProfilesDlgTest, ARuleKeyvaneCtlAddsMeanwhileIsShownAndSaid) {
     type("game", "", 3);
-    EXPECT_TRUE(apps->noteText(Dlg::kOutsideNote).isEmpty()) << "its own changes are not news";
+    EXPECT_TRUE(apps->noteText(app_profiles_ids::kOutsideNote).isEmpty()) << "its own changes are not news";
     const std::filesystem::path out = home.path() / "ctl.out";
     ASSERT_EQ(RunToEnd({(ProgramFolder() / "keyvane-ctl").string(), "apps", "add", "--title", "*Vim*", "editor", "2"},
                        out),
               0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return apps->list()->GetItemCount() == 2; }, 10000));
     EXPECT_EQ(shownApps(), (std::vector<std::string>{"game", "editor"}));
-    EXPECT_EQ(apps->noteText(Dlg::kOutsideNote).toStdString(), text("APPS_CHANGED_OUTSIDE"));
+    EXPECT_EQ(apps->noteText(app_profiles_ids::kOutsideNote).toStdString(), text("APPS_CHANGED_OUTSIDE"));
 
     // The rules the dialog then changes are the ones as they are now.
     choose(0);
-    press(Dlg::kDown);
+    press(app_profiles_ids::kDown);
     EXPECT_EQ(storedApps(), (std::vector<std::string>{"editor/*Vim*/2", "game//3"}));
 }
 
 TEST_F(AppProfilesDlgTest, WhereNoWindowCanBeClickedPickOffersTheWindowsSeen) {
-    press(Dlg::kPick);
+    press(app_profiles_ids::kPick);
     ASSERT_TRUE(apps->seenMenu()->isVisible());
     ASSERT_EQ(apps->seenMenu()->actions().size(), 1);
     EXPECT_EQ(apps->seenMenu()->actions()[0]->text().toStdString(), text("APPS_SEEN_NONE"));
@@ -189,18 +190,18 @@ TEST_F(AppProfilesDlgTest, WhereNoWindowCanBeClickedPickOffersTheWindowsSeen) {
     apps->seenMenu()->hide();
 
     seen = {{"Firefox", "firefox", "Mozilla Firefox", 10}, {"", "", "Untitled window", 11}};
-    press(Dlg::kPick);
+    press(app_profiles_ids::kPick);
     ASSERT_EQ(apps->seenMenu()->actions().size(), 2);
     EXPECT_EQ(apps->seenMenu()->actions()[0]->text().toStdString(), "Firefox \u2014 Mozilla Firefox");
     apps->seenMenu()->actions()[0]->trigger();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kAppEdit))->text(), "Firefox");
-    EXPECT_NE(apps->noteText(Dlg::kPickNote).toStdString().find("Firefox"), std::string::npos);
-    press(Dlg::kAdd);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(app_profiles_ids::kAppEdit))->text(), "Firefox");
+    EXPECT_NE(apps->noteText(app_profiles_ids::kPickNote).toStdString().find("Firefox"), std::string::npos);
+    press(app_profiles_ids::kAdd);
     EXPECT_EQ(storedApps(), std::vector<std::string>{"Firefox//1"});
     // A window without a class is told by its title.
-    press(Dlg::kPick);
+    press(app_profiles_ids::kPick);
     apps->seenMenu()->actions()[1]->trigger();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(Dlg::kTitleEdit))->text(), "Untitled window");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(apps->Control(app_profiles_ids::kTitleEdit))->text(), "Untitled window");
 }
 
 FocusWatch Watching(FocusWatchKind kind, std::string display = {}, bool waiting = false) {
@@ -257,7 +258,7 @@ TEST_F(AppProfilesDlgTest, TheDialogSaysWhatWatchesTheWindowInFrontOrWhyNothingD
         for (int lang : {0, 1}) {
             open(c.watch);
             apps->applyLanguage(lang);
-            const std::string note = apps->noteText(Dlg::kWatchNote).toStdString();
+            const std::string note = apps->noteText(app_profiles_ids::kWatchNote).toStdString();
             const std::string where = english + ", language " + std::to_string(lang) + ": " + note;
             for (const char* key : c.keys) {
                 // A format's text around the filled-in part.

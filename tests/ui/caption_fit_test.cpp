@@ -18,6 +18,7 @@
 #include "model/lang_text.h"
 #include "ui/about_dlg.h"
 #include "ui/app_profiles_dlg.h"
+#include "ui/control_ids/app_profiles.h"
 #include "ui/composite_dlg.h"
 #include "ui/profile_dlg.h"
 #include "ui/update_dlg.h"
@@ -261,7 +262,7 @@ TEST_F(MainWindowTest, EveryDialogTextFitsInBothLanguages) {
             ASSERT_TRUE(apps.reloadFromStore());
             QApplication::processEvents();
             check(&apps, ("application profiles, " + Describe(n.watch)).c_str());
-            auto* pickNote = qobject_cast<QLabel*>(apps.Control(CAppProfilesDlg::kPickNote));
+            auto* pickNote = qobject_cast<QLabel*>(apps.Control(app_profiles_ids::kPickNote));
             const QFontMetrics metrics(pickNote->font());
             for (const char* key : {"APPS_PICK_HINT_CLICK", "APPS_PICK_HINT_LIST", "APPS_PICK_CLICK", "APPS_PICK_CANCELLED",
                                     "APPS_PICK_UNAVAILABLE", "APPS_PICKED_NOTHING"}) {
