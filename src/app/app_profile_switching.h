@@ -13,7 +13,7 @@
 
 #include "model/app_profile_switcher.h"
 #include "model/recent_windows.h"
-#include "platform/focus/focus_watch.h"
+#include "platform/focus_watch.h"
 
 class QFileSystemWatcher;
 class QSocketNotifier;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/focus/focus_watch.h"
+#include "platform/focus_watch.h"
 
 namespace keyvane {
 

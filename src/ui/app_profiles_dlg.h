@@ -17,7 +17,7 @@
 #include "controls/base_dialog.h"
 #include "controls/skin_image_set.h"
 #include "model/app_rules.h"
-#include "platform/focus/focus_watch.h"
+#include "platform/focus_watch.h"
 
 class QCheckBox;
 class QComboBox;

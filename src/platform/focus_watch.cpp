@@ -1,4 +1,4 @@
-#include "platform/focus/focus_watch.h"
+#include "platform/focus_watch.h"
 
 namespace keyvane {
 
