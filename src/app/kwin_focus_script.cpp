@@ -101,19 +101,19 @@ void KWinFocusScript::load() {
 }
 
 void KWinFocusScript::run(int id) {
-    // KWin 5.27 and later name a loaded script /Scripting/Script<id>; earlier ones /<id>.
+    // KWin 5 (5.27 of Debian 12 too) names a loaded script /<id>; KWin 6 /Scripting/Script<id>.
     auto call = [this, id](const QString& path) {
         return bus_.asyncCall(QDBusMessage::createMethodCall(kKWin, path, "org.kde.kwin.Script", "run"));
     };
-    auto* running = new QDBusPendingCallWatcher(call("/Scripting/Script" + QString::number(id)), this);
+    auto* running = new QDBusPendingCallWatcher(call("/" + QString::number(id)), this);
     connect(running, &QDBusPendingCallWatcher::finished, this, [this, id, call](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         if (!done->isError()) {
             AutomationLog("kwin script running");
             return;
         }
-        auto* older = new QDBusPendingCallWatcher(call("/" + QString::number(id)), this);
-        connect(older, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* second) {
+        auto* newer = new QDBusPendingCallWatcher(call("/Scripting/Script" + QString::number(id)), this);
+        connect(newer, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* second) {
             second->deleteLater();
             AutomationLog(second->isError() ? "kwin script not run: " + second->error().message().toStdString()
                                             : std::string("kwin script running"));

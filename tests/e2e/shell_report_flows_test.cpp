@@ -1,9 +1,10 @@
 // Profiles by the application in front where the desktop shell reports the window in front to
 // org.keyvane.Keyvane ReportActiveWindow: KDE Plasma on Wayland, where the program loads its KWin
 // script through KWin's scripting interface, and GNOME on Wayland with a shell extension. Reports
-// count from the shell's own connection only. The test stands for the shell on a session bus of
-// its own (kwin_wayland is not installed here: it brings most of Plasma), with the real keyvane
-// and keyvane-vkbd; the profile is read from the keyboard.
+// count from the shell's own connection only. ShellReportFlows stands for the shell on a session
+// bus of its own, with the real keyvane and keyvane-vkbd; RealKWinFlows runs the real kwin_wayland
+// where it is installed (it brings most of Plasma, so not everywhere). The profile is read from
+// the keyboard.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -168,20 +169,28 @@ class RealKWinFlows : public DesktopSession {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists("/usr/bin/kwin_wayland"))
-            GTEST_SKIP() << "kwin_wayland is not installed: Debian 12's kwin-wayland brings about 150 packages of "
-                            "KDE Plasma, so scripts/install-deps leaves it out; the program's side of the KWin "
-                            "watcher is tested against a stand-in KWin on a real session bus (ShellReportFlows)";
+            GTEST_SKIP() << "kwin_wayland is not installed (apt-get install --no-install-recommends kwin-wayland: "
+                            "about 150 packages of KDE Plasma, so scripts/install-deps leaves it out); the program's "
+                            "side of the KWin watcher is tested against a stand-in KWin on a real session bus "
+                            "(ShellReportFlows)";
         extraEnv = {"XDG_CURRENT_DESKTOP=KDE", "WAYLAND_DISPLAY=wayland-kwin", "QT_QPA_PLATFORM=offscreen"};
         DesktopSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         startSessionBus();
         if (HasFatalFailure()) return;
+        // Debian's kwin_wayland carries the file capability cap_sys_resource, which a container
+        // without that capability refuses to execute; a plain copy (no capabilities, and still
+        // named kwin_wayland, which KWin's own Qt platform plugin asks for) runs everywhere.
+        const std::filesystem::path binary = root / "kwin_wayland";
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", binary);
         kwin_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/kwin_wayland", "--virtual", "--no-lockscreen", "--no-global-shortcuts",
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" >'" + (root / "kwin.log").string() + "' 2>&1", "sh",
+                                     binary.string(), "--virtual", "--no-lockscreen", "--no-global-shortcuts",
                                      "--socket", "wayland-kwin", "--width", "800", "--height", "600"},
             env());
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(root / "run" / "wayland-kwin"); },
-                              std::chrono::seconds(30)));
+                              std::chrono::seconds(30)))
+            << "kwin_wayland did not start:\n" << kwinLog();
     }
     void TearDown() override {
         windows_.clear();
@@ -190,6 +199,10 @@ protected:
             kwin_->signal(SIGTERM);
             kwin_->wait(std::chrono::seconds(10));
         }
+    }
+    std::string kwinLog() const {
+        QFile file(QString::fromStdString((root / "kwin.log").string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
     void openWindow(const std::string& appId) {
         windows_.push_back(
@@ -208,9 +221,15 @@ TEST_F(RealKWinFlows, TheWindowKWinActivatesPicksTheProfile) {
     openWindow("game.example");
     EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& m) { return m.activeProfile() == 2; }, 30000).activeProfile(), 2)
         << log();
+    EXPECT_TRUE(waitForLog("application profile 3 for \"game.example\"", 30000)) << log();
     openWindow("editor.example");
     EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& m) { return m.activeProfile() == 1; }, 30000).activeProfile(), 1)
         << log();
+    // The editor closes: KWin gives the game the focus again, and its profile comes back.
+    windows_.back()->signal(SIGTERM);
+    windows_.back()->wait();
+    EXPECT_EQ(waitForKeyboard([](const KeyboardMemory& m) { return m.activeProfile() == 2; }, 30000).activeProfile(), 2)
+        << log() << kwinLog();
 }
 
 }  // namespace
