@@ -135,10 +135,12 @@ void WaylandInput::moveTo(int x, int y) {
 
 void WaylandInput::click(int x, int y) {
     if (!pointer_) return;
-    // From the output's corner straight onto the place: XWayland takes the pointer's place in an
-    // X window when it enters it, and moves it from there by the motions, which the X server
-    // speeds up as it does a mouse's.
+    // From the output's corner onto the place, the last step a pixel's motion inside the window,
+    // as a mouse ends its way. XWayland keeps the motion that left a window and moves its pointer
+    // by it once the pointer enters the next one, after taking the place from the entry: leaving
+    // for the corner is a jump of hundreds of pixels, which only a motion within the window undoes.
     moveTo(0, 0);
+    moveTo(x - 1, y);
     moveTo(x, y);
     wl_proxy_marshal(pointer_, kButton, time_++, static_cast<uint32_t>(BTN_LEFT), 1u);
     frame(false);

@@ -93,7 +93,6 @@ TEST_P(WaylandKeyDialog, OpensAboveTheMainWindowAndHoldsTheDesktopsShortcutsWher
     const auto [gx, gy] = Centre("Main.ini", "FUNC_G1", *main);
     input.click(gx, gy);
     ASSERT_TRUE(waitForLog("keyeditor slot 256 button 1000")) << log();
-    if (!native()) start({"/usr/bin/xdotool", "getmouselocation"})->wait();
 
     // The dialog floats above the main window, with the keyboard.
     std::optional<nlohmann::json> dialog;
@@ -118,7 +117,6 @@ TEST_P(WaylandKeyDialog, OpensAboveTheMainWindowAndHoldsTheDesktopsShortcutsWher
         EXPECT_EQ(log().find("keyeditor shortcuts"), std::string::npos) << "no inhibitor is asked for on XWayland";
     }
     input.chord({KEY_LEFTMETA, KEY_T});
-    if (!native()) start({"/usr/bin/xdotool", "getmouselocation"})->wait();
     // The Windows key reaches the dialog either way: natively with the t after it, on XWayland
     // sway's binding keeps the t for itself.
     EXPECT_TRUE(waitForLog("keyeditor captured 15b")) << log();
@@ -129,22 +127,11 @@ TEST_P(WaylandKeyDialog, OpensAboveTheMainWindowAndHoldsTheDesktopsShortcutsWher
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(bindingFile()); })) << "sway's binding did not fire";
     }
 
-    if (!native()) { input.click(700, 300); start({"/usr/bin/xdotool", "getmouselocation"})->wait(); }
-    if (!native()) {
-        // On XWayland under sway the X server's pointer stops following sway's once the dialog
-        // is open (sway's "pointer_constraint escape" changes where it is): the dialog is closed
-        // by the program's own exit, which closes it as Cancel does.
-        EXPECT_EQ(start({kProgramDir + "/keyvane", "/Kill"})->wait(), 0);
-        EXPECT_EQ(keyvane_->wait(), 0);
-        keyvane_.reset();
-        EXPECT_NE(log().find("keyeditor desktop note hidden\nexit\n"), std::string::npos) << log();
-        return;
-    }
     const auto [cx, cy] = Centre("Composite.ini", "CONTROL_CANCEL", *dialog);
     input.click(cx, cy);
-    EXPECT_TRUE(waitForLog("keyeditor shortcuts none")) << log();
+    EXPECT_TRUE(waitForLog(native() ? "keyeditor shortcuts none" : "keyeditor desktop note hidden")) << log();
     EXPECT_TRUE(WaitUntil([&] { return windows().size() == 1; })) << log() << tree();
-    // With the dialog closed, sway's shortcuts work again.
+    // With the dialog closed, sway's shortcuts work (again).
     fs::remove(bindingFile());
     input.chord({KEY_LEFTMETA, KEY_T});
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(bindingFile()); })) << "sway's binding stays held after the dialog";
